@@ -1,0 +1,47 @@
+#include "Dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+class DesktopDialogs : public Dialogs {
+public:
+    void message(QWidget* owner, const QString& text, const QString& title, Icon icon) override
+    {
+        QMessageBox box(owner);
+        box.setText(text);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowTitle(title);
+        box.setStandardButtons(QMessageBox::Ok);
+        switch (icon) {
+        case Icon::None: break;
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        }
+        box.exec();
+    }
+
+    std::optional<QString> pickFolder(QWidget* owner, const QString& title) override
+    {
+        // Starts at the top of the file system, where the drives (or mount points) are listed.
+        const QString dir = QFileDialog::getExistingDirectory(owner, title, QDir::rootPath());
+        if (dir.isEmpty())
+            return std::nullopt;
+        return QDir::toNativeSeparators(dir);
+    }
+};
+
+DesktopDialogs& desktopDialogs()
+{
+    static DesktopDialogs d;
+    return d;
+}
+
+Dialogs* installed = nullptr;
+} // namespace
+
+Dialogs& Dialogs::current() { return installed ? *installed : desktopDialogs(); }
+
+void Dialogs::install(Dialogs* d) { installed = d; }
