@@ -1,1 +1,65 @@
-int main() { return 0; }
+// Skelmar: the lobby for GTA2 network games.
+#include "BuildInfo.h"
+#include "common/SkelmarHome.h"
+#include "shell/frmSkelmar.h"
+
+#include <QApplication>
+#include <QLockFile>
+#include <cstdio>
+
+namespace {
+const char* const kUsage =
+    "Usage: skelmar [ADDRESS]\n"
+    "\n"
+    "Skelmar is the lobby for GTA2 network games: chat with other players, see the games they\n"
+    "host and join one with a double-click.\n"
+    "\n"
+    "  ADDRESS      join the game hosted at this address, then exit\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Everything per user (settings, the registry file, skelmar.ini) lives in $SKELMAR_HOME,\n"
+    "by default the per-user configuration folder.\n";
+
+// The whole command line after the program name, as one text.
+QString commandLineText(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    return words.join(u' ');
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // An address never begins with "-", so these can't be mistaken for one.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("Skelmar %s (built %s)\n", SKELMAR_VERSION_TEXT, SKELMAR_BUILD_DATE);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Skelmar"));
+    QApplication::setApplicationVersion(QStringLiteral(SKELMAR_VERSION_TEXT));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // One copy per home: a second start ends at once, without a word.
+    QLockFile instanceLock(skelmarHome() + QStringLiteral("/skelmar.lock"));
+    instanceLock.setStaleLockTime(0);
+    if (!instanceLock.tryLock(0))
+        return 0;
+
+    frmSkelmar window;
+    window.Form_Load(commandLineText(argc, argv));
+    if (window.hasEnded())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// The notification-area icon's record. Its tooltip is a fixed field of 64 single-byte
+// characters: the text, one NUL, padded with blanks or cut at 64.
+struct TrayIconRecord {
+    static constexpr int TipSize = 64;
+    QByteArray tipField = QByteArray(TipSize, ' ');
+
+    void setTip(const QString& text);
+    // The text the user sees: the field up to its first NUL.
+    QString tip() const;
+};
+
+// The program-wide record.
+TrayIconRecord& trayIconRecord();

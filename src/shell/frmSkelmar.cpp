@@ -1,0 +1,206 @@
+#include "frmSkelmar.h"
+
+#include "AppIcon.h"
+#include "ClickableLabel.h"
+#include "DesignLayout.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+template <typename W, typename... Args>
+W* make(QWidget* parent, const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = make<QLabel>(parent, name, text);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QFont fixedPitchFont()
+{
+    // Fixedsys where the desktop has it, else the desktop's own fixed-pitch font.
+    QFont f(QStringLiteral("Fixedsys"));
+    f.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(f).fixedPitch())
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return f;
+}
+
+QFont dialogFont()
+{
+    QFont f(QStringLiteral("Tahoma"));
+    if (QFontInfo(f).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) != 0)
+        f = QGuiApplication::font();
+    return f;
+}
+
+QTimer* makeTimer(QObject* parent, const char* name, int interval, bool on)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    if (on)
+        t->start();
+    return t;
+}
+} // namespace
+
+frmSkelmar::frmSkelmar(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmSkelmar"));
+    setWindowIcon(appIcon());
+    endProcess = [] { QCoreApplication::exit(0); };
+    buildControls();
+    buildMenus();
+    buildTimers();
+    sockIRC = new QTcpSocket(this);
+    sockIRC->setObjectName(QStringLiteral("sockIRC"));
+    wscHttp = new QTcpSocket(this);
+    wscHttp->setObjectName(QStringLiteral("wscHttp"));
+}
+
+frmSkelmar::~frmSkelmar() = default;
+
+void frmSkelmar::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    txtChat = make<QPlainTextEdit>(client, "txtChat");
+    txtChat->setReadOnly(true);
+    txtChat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtChat->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtChatMsg = make<QLineEdit>(client, "txtChatMsg");
+    txtChatMsg->setMaxLength(200);
+    cmdChat = make<QPushButton>(client, "cmdChat", QStringLiteral("&Send"));
+    cmdChat->setEnabled(false);
+    lstUsers = make<QListWidget>(client, "lstUsers");
+    lblCount = makeLabel(client, "lblCount", QStringLiteral("0 players"));
+    txtNick = make<QLineEdit>(client, "txtNick");
+    txtNick->setMaxLength(9);
+    lblNick = makeLabel(client, "lblNick", QStringLiteral("Nick:"));
+    cmdConnect = make<QPushButton>(client, "cmdConnect", QStringLiteral("&Connect to Skelmar server"));
+    cmdDisconnect = make<QPushButton>(client, "cmdDisconnect", QStringLiteral("&Disconnect"));
+    cmdDisconnect->setEnabled(false);
+    lblStatus = makeLabel(client, "lblStatus", QStringLiteral("Disconnected"));
+    Label7 = makeLabel(client, "Label7", QStringLiteral("Network status"));
+
+    lstGames = make<QListWidget>(client, "lstGames");
+    lstVersion = make<QListWidget>(client, "lstVersion");
+    lstCountry = make<QListWidget>(client, "lstCountry");
+    lstPing = make<QListWidget>(client, "lstPing");
+    lstTime = make<QListWidget>(client, "lstTime");
+    for (QListWidget* l : {lstVersion, lstCountry, lstPing, lstTime})
+        l->setEnabled(false);
+    lstTime->hide();
+
+    Label1 = makeLabel(client, "Label1", QStringLiteral("Games"));
+    Label6 = makeLabel(client, "Label6", QStringLiteral("Ver."));
+    Label6->setToolTip(QStringLiteral("version of GTA2"));
+    Label5 = makeLabel(client, "Label5", QStringLiteral("Ping"));
+    Label5->setToolTip(QStringLiteral("Time to live (time remaining until game is removed from list)"));
+    Label4 = makeLabel(client, "Label4", QStringLiteral("Country"));
+
+    cmdHost = make<QPushButton>(client, "cmdHost", QStringLiteral("&Host"));
+    cmdHost->setEnabled(false);
+    cmdJoin = make<QPushButton>(client, "cmdJoin", QStringLiteral("J&oin"));
+    cmdJoin->hide();
+    cboCountry = make<QComboBox>(client, "cboCountry");
+    cboCountry->hide();
+    chkDisable = make<QCheckBox>(client, "chkDisable",
+                                 QStringLiteral("Disable ALT-TAB,  left Windows key, right Windows key and F8"));
+    txtGTA2folder = make<QLineEdit>(client, "txtGTA2folder");
+    lblFolder = make<ClickableLabel>(client, "lblFolder", QStringLiteral("GTA2 folder:"));
+    lblFolder->setTextFormat(Qt::PlainText);
+    lblFolder->setCursor(Qt::PointingHandCursor);
+    Label9 = makeLabel(client, "Label9", QStringLiteral("GTA2 version:"));
+    lblGTA2ver = makeLabel(client, "lblGTA2ver", QString());
+
+    Image1 = make<QLabel>(client, "Image1");
+    Image1->setScaledContents(true);
+    Image2 = make<ClickableLabel>(client, "Image2");
+    Image2->setToolTip(QStringLiteral("GTA2 Manager ( change GTA2 settings )"));
+    Image2->setCursor(Qt::PointingHandCursor);
+    Image2->setScaledContents(true);
+    Picture1 = make<QLabel>(client, "Picture1");
+    Picture1->hide();
+    Picture2 = make<QLabel>(client, "Picture2");
+    Picture2->hide();
+
+    const QFont fixed = fixedPitchFont();
+    for (QWidget* w : std::initializer_list<QWidget*>{lstGames, lstVersion, lstPing, lstCountry, lstUsers, txtChat,
+                                                      txtChatMsg, txtNick})
+        w->setFont(fixed);
+    const QFont tahoma = dialogFont();
+    for (QWidget* w : std::initializer_list<QWidget*>{lstTime, lblCount, lblNick, lblStatus, Label7, Label1, Label6,
+                                                      Label5, Label4, lblFolder, Label9, lblGTA2ver, cmdChat,
+                                                      cmdConnect, cmdDisconnect, cmdHost, cmdJoin, txtGTA2folder,
+                                                      chkDisable})
+        w->setFont(tahoma);
+
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    design::apply(client, dpi);
+    client->setMinimumSize(design::twipsToPixels(design::ClientWidth, dpi), design::twipsToPixels(design::ClientHeight, dpi));
+    Image1->setPixmap(bannerPixmap(Image1->size()));
+    Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width())));
+    Picture2->setPixmap(appIconAlternatePixmap(32));
+
+    connect(txtGTA2folder, &QLineEdit::textChanged, this, &frmSkelmar::txtGTA2folder_Change);
+    connect(lblFolder, &ClickableLabel::clicked, this, &frmSkelmar::browseForGta2Folder);
+    connect(Image2, &ClickableLabel::clicked, this, &frmSkelmar::Image2_Click);
+}
+
+void frmSkelmar::buildMenus()
+{
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileExit = mnuFile->addAction(QStringLiteral("E&xit"), this, &frmSkelmar::shutdown);
+    mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+
+    QMenu* mnuSettings = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
+    mnuSettingsGTA2EXE = mnuSettings->addAction(QStringLiteral("&GTA2 folder"), this, &frmSkelmar::browseForGta2Folder);
+    mnuSettingsGTA2EXE->setObjectName(QStringLiteral("mnuSettingsGTA2EXE"));
+    mnuSettingsSettings = mnuSettings->addAction(QStringLiteral("&Settings"), this, &frmSkelmar::mnuSettingsSettings_Click);
+    mnuSettingsSettings->setObjectName(QStringLiteral("mnuSettingsSettings"));
+
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpSkelmar = mnuHelp->addAction(QStringLiteral("Skelmar.&txt"), this, &frmSkelmar::mnuHelpSkelmar_Click);
+    mnuHelpSkelmar->setObjectName(QStringLiteral("mnuHelpSkelmar"));
+    mnuHelpSkelmar->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelpSkelmar->setShortcutContext(Qt::WindowShortcut);
+}
+
+void frmSkelmar::buildTimers()
+{
+    timerStatus = makeTimer(this, "timerStatus", 1000, true);
+    timTimeout = makeTimer(this, "timTimeout", 15000, false);
+    timerClearOldGames = makeTimer(this, "timerClearOldGames", 1000, false);
+    TimerHost = makeTimer(this, "TimerHost", 20000, false);
+    timerFindHostWindow = makeTimer(this, "timerFindHostWindow", 1000, false);
+    timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", 1000, false);
+    timerCheckLaunched = makeTimer(this, "timerCheckLaunched", 1, false);
+    timerSystray = makeTimer(this, "timerSystray", 30000, false);
+    timerFlashIcon = makeTimer(this, "timerFlashIcon", 500, false);
+    connect(timerStatus, &QTimer::timeout, this, &frmSkelmar::timerStatus_Timer);
+}

@@ -1,0 +1,94 @@
+// The chat view and the way out to the lobby server.
+#include "frmSkelmar.h"
+
+#include "common/AnsiCodePage.h"
+#include "common/Config.h"
+#include "settings/frmSettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+QString forDisplay(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+} // namespace
+
+void frmSkelmar::displaychat(const QString& Msg)
+{
+    ++displayDepth_;
+    try {
+        // Reading the setting is the settings dialog's first touch in most runs: it loads then.
+        const bool stamped = frmSettings::instance()->chkTime->checkState() == Qt::Checked;
+        showChatLine(stamped ? chatTimeStamp() + QStringLiteral(" - ") + Msg : Msg);
+    } catch (const AppError& e) {
+        const QString report = QStringLiteral("error during display chat: %1 %2").arg(e.number()).arg(e.description());
+        if (displayDepth_ == 1) {
+            reportError(report);
+        } else {
+            // The report itself failed the same way: show both lines plainly rather than loop.
+            showChatLine(report);
+            showChatLine(Msg);
+        }
+    }
+    --displayDepth_;
+}
+
+void frmSkelmar::showChatLine(const QString& line)
+{
+    const bool cut = chat_.append(line);
+    if (cut) {
+        txtChat->setPlainText(forDisplay(chat_.text()));
+    } else {
+        QTextCursor end(txtChat->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(forDisplay(line + QStringLiteral("\r\n")));
+    }
+    QTextCursor caret = txtChat->textCursor();
+    caret.movePosition(QTextCursor::End);
+    txtChat->setTextCursor(caret);
+    txtChat->verticalScrollBar()->setValue(txtChat->verticalScrollBar()->maximum());
+}
+
+void frmSkelmar::send(const QString& Msg)
+{
+    const QByteArray line = toAnsi(Msg + QStringLiteral("\r\n"));
+    if (sockIRC->state() != QAbstractSocket::ConnectedState || sockIRC->write(line) != line.size())
+        displaychat(QStringLiteral("Unable to send data."));
+}
+
+void frmSkelmar::reportError(const QString& text)
+{
+    displaychat(text);
+    sendReport(text);
+}
+
+void frmSkelmar::sendReport(const QString& text)
+{
+    // Reports go to the developers' nick on the lobby; an empty setting turns them off.
+    const QString nick = config::value(QStringLiteral("lobby"), QStringLiteral("report_nick"), QStringLiteral("Brannoc"));
+    if (!nick.isEmpty())
+        send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" : ") + text);
+}
+
+void frmSkelmar::timerStatus_Timer()
+{
+    static const char* const kTexts[] = {"Disconnected", "Open", "Listening", "Connection pending", "Resolving host",
+                                         "Host resolved", "Connecting", "Connected", "Closing", "Error"};
+    int code = 0;
+    switch (sockIRC->state()) {
+    case QAbstractSocket::UnconnectedState: code = 0; break;
+    case QAbstractSocket::HostLookupState: code = 4; break;
+    case QAbstractSocket::ConnectingState: code = 6; break;
+    case QAbstractSocket::ConnectedState: code = 7; break;
+    case QAbstractSocket::BoundState: code = 1; break;
+    case QAbstractSocket::ListeningState: code = 2; break;
+    case QAbstractSocket::ClosingState: code = 8; break;
+    }
+    lblStatus->setText(QLatin1String(kTexts[code]));
+}

@@ -1,0 +1,73 @@
+// Where the main window meets the installed GTA2: its folder, release, manager and settings.
+#include "frmSkelmar.h"
+
+#include "games/Gta2NetworkSettings.h"
+#include "platform/ForeignWindows.h"
+#include "platform/ProgramRunner.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+void frmSkelmar::txtGTA2folder_Change() { gta2.gta2Folder = txtGTA2folder->text(); }
+
+void frmSkelmar::detectGta2VersionReported()
+{
+    try {
+        detectGta2Version(gta2);
+    } catch (const AppError& e) {
+        reportError(QStringLiteral("Error determining GTA2 version number: ") + e.description());
+    }
+    lblGTA2ver->setText(gta2.versionLabel);
+}
+
+void frmSkelmar::browseForGta2Folder()
+{
+    try {
+        ::browseForGta2Folder(gta2, this);
+    } catch (const AppError& e) {
+        displaychat(QStringLiteral("Error reading folder"));
+        displaychat(e.description());
+        sendReport(QStringLiteral("Error reading folder: ") + e.description());
+    }
+    lblGTA2ver->setText(gta2.versionLabel);
+    txtGTA2folder->setText(gta2.gta2Folder);
+}
+
+void frmSkelmar::Image2_Click()
+{
+    const QString title = QStringLiteral("GTA2 Manager");
+    ForeignWindows& windows = ForeignWindows::current();
+    if (const ForeignWindows::Id running = windows.find(title, true)) {
+        windows.bringToFront(running);
+        return;
+    }
+    const QString manager = findGta2ManagerExe(gta2.gta2Folder);
+    if (manager.isEmpty()) {
+        displaychat(QStringLiteral("Error launching GTA2 Manager"));
+        return;
+    }
+    const QString failure = ProgramRunner::current().start(manager, {}, gta2.gta2Folder);
+    if (!failure.isEmpty())
+        displaychat(QStringLiteral("Error launching GTA2 Manager: ") + failure);
+}
+
+void frmSkelmar::writeGta2NetworkSettings()
+{
+    try {
+        if (txtNick->text().isEmpty())
+            txtNick->setText(QStringLiteral("GTA2Guy"));
+        writeGta2NetworkValues(registry, joinAddress, txtNick->text());
+
+        registry.setClassKey(hkey::LocalMachine);
+        registry.setSectionKey(QStringLiteral("SOFTWARE\\Skelmar"));
+        registry.setValueKey(QStringLiteral("GTA2folder"));
+        registry.setValueType(regtype::Sz);
+        if (!gta2.gta2Folder.isEmpty()) {
+            detectGta2VersionReported();
+            if (gta2.gta2Version != QLatin1String("-") && !gta2.gta2Version.isEmpty())
+                registry.setValue(gta2.gta2Folder);
+        }
+    } catch (const AppError& e) {
+        reportError(QStringLiteral("Error writing to registry: ") + e.description());
+    }
+}

@@ -1,0 +1,42 @@
+// The menu items that open something: the settings dialog and the help text.
+#include "frmSkelmar.h"
+
+#include "platform/ProgramRunner.h"
+#include "settings/frmSettings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+void frmSkelmar::mnuSettingsSettings_Click()
+{
+    try {
+        frmSettings* dialog = frmSettings::instance();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    } catch (const AppError& e) {
+        reportError(QStringLiteral("Error loading settings: ") + e.description());
+    }
+}
+
+void frmSkelmar::mnuHelpSkelmar_Click()
+{
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    const QString path = folder + QDir::separator() + QStringLiteral("Skelmar.txt");
+    if (!QFileInfo(path).isFile()) {
+        displaychat(path + QStringLiteral(" was not found"));
+        return;
+    }
+#ifdef _WIN32
+    const QString failure = ProgramRunner::current().start(QStringLiteral("notepad"), {path}, folder);
+#else
+    const QString failure = QDesktopServices::openUrl(QUrl::fromLocalFile(path))
+                                ? QString()
+                                : QStringLiteral("no program to show text files is set up on this desktop");
+#endif
+    if (!failure.isEmpty())
+        reportError(QStringLiteral("notepad or skelmar.txt not found: ") + failure);
+}

@@ -1,0 +1,50 @@
+// Leaving the program: the close box, File > Exit and the end of a command-line join all
+// arrive here, and each leaves GTA2's settings written and the lobby told.
+#include "frmSkelmar.h"
+
+#include "settings/frmSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+void frmSkelmar::closeEvent(QCloseEvent* event)
+{
+    // A close asked for by the user is taken over: the window goes through shutdown like
+    // every other way out. A close from shutdown's own unloading goes ahead.
+    const bool fromUser = !shuttingDown_;
+    if (fromUser)
+        event->ignore();
+    runCloseRequestSteps();
+    if (fromUser)
+        shutdown();
+    else
+        event->accept();
+}
+
+void frmSkelmar::runCloseRequestSteps()
+{
+    // Once per run, however many close requests arrive while the program ends.
+    if (closeStepsDone_)
+        return;
+    closeStepsDone_ = true;
+    if (hosting)
+        send(QStringLiteral("NOTICE ") + channelName + QStringLiteral(" :C"));
+    keyboardHook = 0;
+}
+
+void frmSkelmar::shutdown()
+{
+    if (shuttingDown_)
+        return;
+    shuttingDown_ = true;
+    writeGta2NetworkSettings();
+    frmSettings::discard();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible())
+            w->close();
+    }
+    close();
+    ended_ = true;
+    if (endProcess)
+        endProcess();
+}

@@ -1,0 +1,123 @@
+// Start-up: everything the window does when it loads, in order.
+#include "frmSkelmar.h"
+
+#include "AppIcon.h"
+#include "BuildInfo.h"
+#include "desktop/TrayIconRecord.h"
+#include "discovery/LocalAddresses.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowsPaths.h"
+#include "settings/CountryTable.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+const QString kSettingsKey = QStringLiteral("SOFTWARE\\Skelmar");
+const QString kGta2NetworkKey = QStringLiteral("software\\dma design ltd\\gta2\\network");
+const QString kAppPathsKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\gta2.exe");
+const char* const kDefaultFolders[] = {"c:\\program files\\rockstar games\\gta2\\", "c:\\program files\\gta2\\"};
+
+// GTA2 accepts letters, digits and [ \ ] ^ _ ` { | } in a nick; everything else is dropped.
+bool nickCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 65 && u <= 125) || (u >= 48 && u <= 57);
+}
+} // namespace
+
+void frmSkelmar::Form_Load(const QString& commandLine)
+{
+    try {
+        runStartupSteps(commandLine);
+    } catch (const AppError& e) {
+        // Start-up reports in the chat view only: there is no lobby to tell yet.
+        displaychat(QStringLiteral("Error during startup:") + e.description());
+    }
+    if (!ended_)
+        show();
+}
+
+void frmSkelmar::runStartupSteps(const QString& commandLine)
+{
+    for (const QString& name : countryNames())
+        cboCountry->addItem(name);
+
+    Picture1->setPixmap(windowIcon().pixmap(32));
+
+    try {
+        detectAddresses();
+    } catch (const AppError& e) {
+        Dialogs::current().message(this, e.description(), QStringLiteral("Skelmar"));
+    }
+
+    setWindowTitle(QStringLiteral("Skelmar v%1.%2").arg(SKELMAR_VERSION_MAJOR).arg(SKELMAR_VERSION_MINOR));
+    trayIconRecord().setTip(windowTitle());
+
+    noExternalIp = !anyExternalAddress();
+    if (noExternalIp)
+        displaychat(QStringLiteral("No external IP addresses were found on this PC.  Press F1 for help."));
+
+    gta2.gta2Folder = findGta2Folder();
+    txtGTA2folder->setText(gta2.gta2Folder);
+    txtNick->setText(nickFromPlayerName());
+    showStoreNotices();
+
+    gta2.gta2ExeName = QStringLiteral("gta2.exe");
+    gta2.gta2ExeDir = gta2.gta2Folder;
+    gta2.gta2ExePath = gta2.gta2ExeDir + gta2.gta2ExeName;
+    detectGta2VersionReported();
+
+    if (!commandLine.trimmed().isEmpty()) {
+        joinAddress = commandLine;
+        displaychat(QStringLiteral("Skelmar was started to join the game at %1, but joining from the command line is "
+                                   "not available in this version. Connect to the lobby and double-click the game "
+                                   "in the list instead.")
+                        .arg(commandLine));
+    }
+}
+
+QString frmSkelmar::findGta2Folder()
+{
+    registry.setClassKey(hkey::LocalMachine);
+    registry.setSectionKey(kSettingsKey);
+    registry.setValueKey(QStringLiteral("GTA2folder"));
+    const Variant stored = registry.Value();
+    if (stored.length() > 0)
+        return stored.toText();
+
+    for (const char* folder : kDefaultFolders) {
+        const QString windowsFolder = QLatin1String(folder);
+        if (QFileInfo(nativePathForWindowsPath(windowsFolder + QStringLiteral("gta2.exe"))).isFile())
+            return nativePathForWindowsPath(windowsFolder);
+    }
+
+    registry.setSectionKey(kAppPathsKey);
+    const Variant appPath = registry.Value();
+    if (appPath.length() > 1)
+        return appPath.toText();
+    return QString();
+}
+
+QString frmSkelmar::nickFromPlayerName()
+{
+    registry.setClassKey(hkey::LocalMachine);
+    registry.setSectionKey(kGta2NetworkKey);
+    registry.setValueKey(QStringLiteral("PlayerName"));
+    const Variant name = registry.Value();
+    if (name.length() == 0)
+        return QStringLiteral("GTA2Guy");
+    QString nick;
+    for (QChar c : name.toText())
+        if (nickCharacter(c))
+            nick += c;
+    return nick;
+}
+
+void frmSkelmar::showStoreNotices()
+{
+    for (const QString& notice : RegistryStore::shared().takeNotices())
+        displaychat(notice);
+}
