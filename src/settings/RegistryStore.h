@@ -28,6 +28,7 @@ namespace regstatus {
 constexpr long Ok = 0;
 constexpr long FileNotFound = 2;    // no such key or value
 constexpr long AccessDenied = 5;
+constexpr long InvalidHandle = 6;   // the root is not one the store knows
 constexpr long InvalidData = 13;
 constexpr long WriteFault = 29;     // the store could not be saved (disk full, no permission)
 constexpr long InvalidParameter = 87;
@@ -49,6 +50,9 @@ public:
 
     // The key exists (can be opened).
     virtual bool keyExists(qint32 root, const QString& path) = 0;
+    // The key can be opened for changing its values and subkeys. A user without
+    // administrator rights can read most of HKEY_LOCAL_MACHINE but not change it.
+    virtual bool keyOpensForChange(qint32 root, const QString& path) { return keyExists(root, path); }
     // Creates the key and every missing parent; Ok when it exists afterwards.
     virtual long createKey(qint32 root, const QString& path) = 0;
     // Deletes a key that has no subkeys, with its values.

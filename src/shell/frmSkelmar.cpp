@@ -41,6 +41,7 @@ QFont fixedPitchFont()
     f.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(f).fixedPitch())
         f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(9);
     return f;
 }
 
@@ -49,6 +50,8 @@ QFont dialogFont()
     QFont f(QStringLiteral("Tahoma"));
     if (QFontInfo(f).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) != 0)
         f = QGuiApplication::font();
+    // The controls were sized for Tahoma at 8 points.
+    f.setPointSize(8);
     return f;
 }
 

@@ -38,7 +38,7 @@ void frmSkelmar::shutdown()
         return;
     shuttingDown_ = true;
     writeGta2NetworkSettings();
-    frmSettings::discard();
+    frmSettings::unload();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible())
             w->close();

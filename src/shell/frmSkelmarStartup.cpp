@@ -4,13 +4,11 @@
 #include "AppIcon.h"
 #include "BuildInfo.h"
 #include "desktop/TrayIconRecord.h"
-#include "discovery/LocalAddresses.h"
+#include "discovery/AddressTable.h"
 #include "platform/Dialogs.h"
-#include "platform/WindowsPaths.h"
 #include "settings/CountryTable.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -47,16 +45,18 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
 
     Picture1->setPixmap(windowIcon().pixmap(32));
 
-    try {
-        detectAddresses();
-    } catch (const AppError& e) {
-        Dialogs::current().message(this, e.description(), QStringLiteral("Skelmar"));
-    }
+    if (const std::optional<AppError> failure = detectAddresses())
+        Dialogs::current().message(
+            this,
+            failure->description() +
+                QStringLiteral("\n\nThis PC has more than six IPv4 addresses; Skelmar looked only at the first six "
+                               "to decide whether it can be reached from the internet."),
+            QStringLiteral("Skelmar"));
 
     setWindowTitle(QStringLiteral("Skelmar v%1.%2").arg(SKELMAR_VERSION_MAJOR).arg(SKELMAR_VERSION_MINOR));
     trayIconRecord().setTip(windowTitle());
 
-    noExternalIp = !anyExternalAddress();
+    noExternalIp = !anyExternal(addressTable());
     if (noExternalIp)
         displaychat(QStringLiteral("No external IP addresses were found on this PC.  Press F1 for help."));
 
@@ -89,9 +89,9 @@ QString frmSkelmar::findGta2Folder()
         return stored.toText();
 
     for (const char* folder : kDefaultFolders) {
-        const QString windowsFolder = QLatin1String(folder);
-        if (QFileInfo(nativePathForWindowsPath(windowsFolder + QStringLiteral("gta2.exe"))).isFile())
-            return nativePathForWindowsPath(windowsFolder);
+        const QString installed = nativeGta2FolderIfInstalled(QLatin1String(folder));
+        if (!installed.isEmpty())
+            return installed;
     }
 
     registry.setSectionKey(kAppPathsKey);

@@ -1,0 +1,7 @@
+#include "CountryCode.h"
+
+QString& countryCode()
+{
+    static QString code;
+    return code;
+}

@@ -1,0 +1,166 @@
+#include "SettingsTestFixture.h"
+#include "settings/ProxyPort.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using SettingsControls = SettingsTest;
+
+// Other windows find the controls by name and the user reads these exact words.
+TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
+{
+    frmSettings* f = frmSettings::instance();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Skelmar settings"));
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"chkSound1", "Sound"},
+        {"chkSound2", "Sound"},
+        {"chkSound3", "Sound"},
+        {"chkFlash1", "Flash icon"},
+        {"chkFlash2", "Flash icon"},
+        {"chkFlash3", "Flash icon"},
+        {"chkUseProxy", "Use proxy"},
+        {"chkDisable", "&Disable ALT-TAB,  left Windows key, right Windows key and F8"},
+        {"chkTime", "Timestamp messages"},
+        {"cmdOK", "&OK"},
+        {"cmdCancel", "&Cancel"},
+    };
+    for (const auto& [name, caption] : buttons) {
+        const auto* button = f->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->text(), QString::fromLatin1(caption)) << name;
+    }
+    EXPECT_EQ(f->chkSound1->toolTip(), QStringLiteral("Sound is only played when Skelmar is minimized"));
+
+    QStringList groupTitles;
+    for (const QGroupBox* box : f->findChildren<QGroupBox*>())
+        groupTitles.append(box->title());
+    groupTitles.sort();
+    EXPECT_EQ(groupTitles,
+              (QStringList{"", "Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )",
+                           "Display", "Events", "Where in the world are you?"}));
+    EXPECT_EQ(f->findChild<QGroupBox*>(QStringLiteral("fraEvents")), f->fraEvents);
+
+    QStringList labels;
+    for (const QLabel* label : f->fraEvents->findChildren<QLabel*>()) {
+        labels.append(label->text());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"Ping < or equal to", "Player located in", "Player located in", "ms"}));
+
+    for (const char* name : {"cboCountry", "cboLocation1", "cboLocation2"}) {
+        const auto* list = f->findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_TRUE(list) << name;
+        EXPECT_FALSE(list->isEditable()) << name;
+    }
+    for (const char* name : {"txtPing", "txtProxyServer", "txtProxyPort"})
+        EXPECT_TRUE(f->findChild<QLineEdit*>(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(f->txtPing->maxLength(), 3);
+    EXPECT_EQ(f->txtProxyPort->maxLength(), 5);
+}
+
+TEST_F(SettingsControls, PingBoxPutsBack150ForAnythingButANumber)
+{
+    frmSettings* f = frmSettings::instance();
+    f->show();
+
+    f->txtPing->setText(QStringLiteral("20"));
+    f->txtPing->setFocus();
+    f->txtPing->end(false);
+    QTest::keyClicks(f->txtPing, QStringLiteral("x"));
+    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150")) << "a letter replaces the whole text";
+
+    f->txtPing->selectAll();
+    QTest::keyClicks(f->txtPing, QStringLiteral("75"));
+    EXPECT_EQ(f->txtPing->text(), QStringLiteral("75"));
+
+    f->txtPing->selectAll();
+    QTest::keyClick(f->txtPing, Qt::Key_Backspace);
+    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150")) << "an emptied box is not a number";
+
+    QTest::keyClicks(f->txtPing, QStringLiteral("9"));
+    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150")) << "at most three characters";
+}
+
+TEST_F(SettingsControls, ProxyPortBoxPutsBack8080)
+{
+    frmSettings* f = frmSettings::instance();
+    f->show();
+    ASSERT_EQ(f->txtProxyPort->text(), QString());
+
+    QTest::keyClicks(f->txtProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("3128"));
+    QTest::keyClicks(f->txtProxyPort, QStringLiteral("p"));
+    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("8080"));
+    f->txtProxyPort->clear();
+    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("8080"));
+}
+
+TEST_F(SettingsControls, ChoosingACountryMovesTheFirstLocation)
+{
+    frmSettings* f = frmSettings::instance();
+    f->cboLocation1->setCurrentIndex(3);
+    f->cboCountry->setCurrentIndex(42);
+    EXPECT_EQ(f->cboLocation1->currentIndex(), 42);
+    f->cboLocation1->setCurrentIndex(7);
+    EXPECT_EQ(f->cboCountry->currentIndex(), 42) << "only the country drives the location";
+    EXPECT_EQ(f->cboLocation2->currentIndex(), -1);
+}
+
+TEST_F(SettingsControls, ClicksToggleOnlyBetweenCheckedAndUnchecked)
+{
+    frmSettings* f = frmSettings::instance();
+    SettingCheckBox* box = f->chkSound2;
+    box->setValue(2);
+    ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
+    const int expected[] = {1, 0, 1, 0};
+    for (int value : expected) {
+        box->click();
+        EXPECT_EQ(box->value(), value);
+    }
+}
+
+TEST(SettingCheckBoxValues, RefusesNumbersOtherThanTheThreeStates)
+{
+    SettingCheckBox box(QStringLiteral("x"));
+    box.setValue(1);
+    for (int bad : {-1, 3, 255}) {
+        try {
+            box.setValue(bad);
+            ADD_FAILURE() << bad << " accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), 380);
+            EXPECT_EQ(e.description(), QStringLiteral("Invalid property value"));
+        }
+        EXPECT_EQ(box.value(), 1) << "unchanged after " << bad;
+    }
+}
+
+TEST(ProxyPortNumber, AcceptsOnlyWholePortsFrom1To65535)
+{
+    const struct {
+        const char* text;
+        int port; // 0: refused
+    } cases[] = {
+        {"8080", 8080}, {"1", 1},   {"65535", 65535}, {" 3128 ", 3128}, {"&H1F90", 8080}, {"0", 0},
+        {"65536", 0},   {"-1", 0},  {"99999", 0},     {"80.5", 0},      {"", 0},           {"http", 0},
+        {"40000", 40000}, // above the signed 16-bit range, still a port
+    };
+    for (const auto& c : cases) {
+        const std::optional<quint16> port = proxyPortNumber(QString::fromLatin1(c.text));
+        if (c.port == 0)
+            EXPECT_FALSE(port) << c.text;
+        else
+            EXPECT_EQ(port, std::optional<quint16>(quint16(c.port))) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// Shared by the settings dialog and first-run tests: a fresh in-memory registry for every
+// test, an environment that says nothing about locale or proxy unless a test sets it, and
+// message boxes that are recorded instead of shown.
+#include "platform/Dialogs.h"
+#include "settings/CountryCode.h"
+#include "settings/frmSettings.h"
+#include "support/MemoryRegistryStore.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QList>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Sets environment variables for one test and puts the old values back afterwards.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, old] : saved_) {
+            if (old)
+                qputenv(name.c_str(), *old);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+    void set(const char* name, const QByteArray& value)
+    {
+        remember(name);
+        qputenv(name, value);
+    }
+    void unset(const char* name)
+    {
+        remember(name);
+        qunsetenv(name);
+    }
+
+private:
+    void remember(const char* name)
+    {
+        if (saved_.count(name))
+            return;
+        saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+    }
+    std::map<std::string, std::optional<QByteArray>> saved_;
+};
+
+class RecordingDialogs : public Dialogs {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Icon icon;
+    };
+    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
+    {
+        boxes.append({text, title, icon});
+    }
+    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    QList<Box> boxes;
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    static inline const QString SettingsKey = QStringLiteral("SOFTWARE\\Skelmar");
+    static inline const QString GeoKey = QStringLiteral("Control Panel\\International\\Geo");
+    static inline const QString InternetKey =
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+
+    void SetUp() override
+    {
+        auto memory = std::make_unique<MemoryRegistryStore>();
+        store = memory.get();
+        RegistryStore::setShared(std::move(memory));
+        countryCode().clear();
+        env.set("LC_ALL", "C");
+        env.unset("http_proxy");
+        env.unset("HTTP_PROXY");
+        Dialogs::install(&dialogs);
+    }
+
+    void TearDown() override
+    {
+        frmSettings::unload();
+        flushDeletes();
+        Dialogs::install(nullptr);
+    }
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void storeSetting(const QString& name, const QString& text) { store->putText(hkey::LocalMachine, SettingsKey, name, text); }
+    std::optional<QString> storedSetting(const QString& name) const { return store->text(hkey::LocalMachine, SettingsKey, name); }
+    void storeNation(const QString& nation) { store->putText(hkey::CurrentUser, GeoKey, QStringLiteral("Nation"), nation); }
+
+    MemoryRegistryStore* store = nullptr;
+    ScopedEnvironment env;
+    RecordingDialogs dialogs;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include "settings/RegistryStore.h"
+#include "settings/frmSettings.h"
+#include "shell/frmSkelmar.h"
+#include "support/MemoryRegistryStore.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A main window started in a fresh home, over an in-memory registry, with scripted dialogs.
+// Ending the process is replaced by a flag so the test lives on.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
+        auto memory = std::make_unique<MemoryRegistryStore>();
+        store = memory.get();
+        RegistryStore::setShared(std::move(memory));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        frmSettings::unload();
+        RegistryStore::setShared(nullptr);
+        qunsetenv("SKELMAR_HOME");
+    }
+
+    frmSkelmar& start(const QString& commandLine = QString())
+    {
+        window = std::make_unique<frmSkelmar>();
+        window->endProcess = [this] { ++processEnds; };
+        window->Form_Load(commandLine);
+        return *window;
+    }
+
+    void putSetting(const QString& name, const QString& text)
+    {
+        store->putText(hkey::LocalMachine, QStringLiteral("SOFTWARE\\Skelmar"), name, text);
+    }
+    void putGta2(const QString& name, const QString& text)
+    {
+        store->putText(hkey::LocalMachine, QStringLiteral("software\\dma design ltd\\gta2\\network"), name, text);
+    }
+
+    QTemporaryDir home;
+    MemoryRegistryStore* store = nullptr;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<frmSkelmar> window;
+    int processEnds = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/Dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+// Dialogs for tests: records every message box and answers the folder picker from a script
+// (an empty optional is a cancel; a cancel is also the answer once the script runs out).
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs() { install(this); }
+    ~ScriptedDialogs() override { install(nullptr); }
+
+    void message(QWidget*, const QString& text, const QString& title, Icon) override
+    {
+        messages << text;
+        titles << title;
+    }
+
+    std::optional<QString> pickFolder(QWidget*, const QString& title) override
+    {
+        pickerTitles << title;
+        if (folders.empty())
+            return std::nullopt;
+        std::optional<QString> next = folders.front();
+        folders.pop_front();
+        return next;
+    }
+
+    QStringList messages;
+    QStringList titles;
+    QStringList pickerTitles;
+    std::deque<std::optional<QString>> folders;
+};
