@@ -251,6 +251,10 @@ bool FileRegistryStore::keyExists(qint32 root, const QString& path)
 
 long FileRegistryStore::createKey(qint32 root, const QString& path)
 {
+    // Every write of a value opens its key this way first; an existing key costs no copy.
+    long status = 0;
+    if (existingKey(root, path, status))
+        return regstatus::Ok;
     return change([&](RegistryTree& tree, bool& changed) { return tree.create(root, path, nullptr, &changed); });
 }
 

@@ -162,6 +162,9 @@ void frmSkelmar::buildControls()
 
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
     design::apply(client, dpi);
+    // The check box has free room to its right: let its caption show whole when the desktop's
+    // stand-in for Tahoma runs wider.
+    chkDisable->resize(qMax(chkDisable->width(), chkDisable->sizeHint().width()), chkDisable->height());
     client->setMinimumSize(design::twipsToPixels(design::ClientWidth, dpi), design::twipsToPixels(design::ClientHeight, dpi));
     Image1->setPixmap(bannerPixmap(Image1->size()));
     Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width())));

@@ -52,6 +52,17 @@ public:
 
     const QString& chatText() const { return chat_.text(); }
 
+    // Lobby connection and the bootstrap request (frmSkelmarLobby.cpp, frmSkelmarBootstrap.cpp).
+    void cmdConnect_Click();
+    void cmdDisconnect_Click();
+    void startBootstrap();
+
+    // Received lines and the chat input (frmSkelmarReader.cpp, frmSkelmarDispatch.cpp,
+    // frmSkelmarChatInput.cpp).
+    void processCommand();
+    void cmdChat_Click();
+    void lstUsers_DblClick();
+
     // Controls, named as in the design.
     QPlainTextEdit* txtChat;
     QLineEdit* txtChatMsg;
@@ -117,6 +128,18 @@ public:
     bool hosting = false;
     bool inTray = false;
     quintptr keyboardHook = 0;
+    bool loginShown = false;
+    QString bootstrapUrl;
+    QString bootstrapHost;
+    QString bootstrapPath;
+    QString bootstrapReply;
+    QString bootstrapBody;
+    bool bootstrapDone = false;
+    QString lineBuffer;
+    QString pingText;
+    QString parseLine;
+    qint16 parsePos = 0;
+    QString parseWord;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +160,10 @@ private:
     void mnuSettingsSettings_Click();
     void mnuHelpSkelmar_Click();
     void timerStatus_Timer();
+
+    // <lobby-connection: private declarations of the connection and bootstrap code go here>
+
+    // <lobby-dispatch: private declarations of the reader, dispatcher and chat input go here>
 
     ChatLog chat_;
     int displayDepth_ = 0;

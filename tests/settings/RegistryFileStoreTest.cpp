@@ -282,7 +282,8 @@ TEST_F(RegistryFileStoreFailureTest, ADiskThatFillsUpMidWriteLosesNothing)
 {
     {
         FileSizeLimit limit(before.size() + 100);
-        ASSERT_TRUE(limit.active());
+        if (!limit.active())
+            GTEST_SKIP() << "the size of written files cannot be capped here";
         EXPECT_EQ(store->setValue(hkey::LocalMachine, kSection, QStringLiteral("Lost"), data(regtype::Binary, QByteArray(5000, 'x'))),
                   regstatus::WriteFault);
         EXPECT_EQ(store->createKey(hkey::LocalMachine, QStringLiteral("SOFTWARE\\New\\") + QString(250, u'n')),

@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <memory>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace registrytest {
 
@@ -62,6 +65,7 @@ private:
     QTemporaryDir dir_;
 };
 
+#ifdef Q_OS_LINUX
 // Caps the size of files this process may write, as a full disk would: a write past it
 // fails with EFBIG (SIGXFSZ is ignored meanwhile). Restored when it goes out of scope.
 class FileSizeLimit {
@@ -115,5 +119,16 @@ private:
     int flags_ = 0;
     bool active_ = false;
 };
+#else
+// Elsewhere the tests that need these are skipped.
+struct FileSizeLimit {
+    explicit FileSizeLimit(long long) {}
+    bool active() const { return false; }
+};
+struct ImmutableFolder {
+    explicit ImmutableFolder(const QString&) {}
+    bool active() const { return false; }
+};
+#endif
 
 } // namespace registrytest

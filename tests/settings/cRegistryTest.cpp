@@ -318,7 +318,8 @@ TEST_F(cRegistryTest, WriteThatTheStoreCannotSaveRaisesTheSetValueErrorAndKeepsT
     std::optional<AppError> e;
     {
         FileSizeLimit limit(4096);
-        ASSERT_TRUE(limit.active());
+        if (!limit.active())
+            GTEST_SKIP() << "the size of written files cannot be capped here";
         e = errorOf([&] { reg.setValue(Variant(QString::fromLatin1(big))); });
     }
     ASSERT_TRUE(e.has_value());

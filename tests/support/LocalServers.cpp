@@ -1,0 +1,160 @@
+#include "LocalServers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace localservers {
+
+namespace {
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const bool ok = f.write(content) == content.size();
+    f.close();
+    // ngircd and tinyproxy drop to "nobody" when run as root: they must still read their files.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return ok;
+}
+
+void openUp(const QTemporaryDir& dir)
+{
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+}
+
+bool startAndWait(QProcess& process, const QString& program, const QStringList& args, quint16 port, QString& why)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty() && !QFileInfo(program).isExecutable()) {
+        why = program + QStringLiteral(" is not installed (scripts/deps installs it)");
+        return false;
+    }
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) {
+        why = program + QStringLiteral(" did not start: ") + process.errorString();
+        return false;
+    }
+    if (!waitForPort(port)) {
+        why = program + QStringLiteral(" does not accept connections on port ") + QString::number(port) +
+              QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll().left(2000));
+        return false;
+    }
+    return true;
+}
+
+void stopProcess(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+} // namespace
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool waitForPort(quint16 port, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(200)) {
+            s.abort();
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+Ngircd::Ngircd() : Ngircd(Options{}) {}
+Ngircd::Ngircd(Options options) : options_(std::move(options)) { openUp(dir_); }
+Ngircd::~Ngircd() { stop(); }
+
+bool Ngircd::start()
+{
+    port_ = freePort();
+    const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
+    const QString conf = dir_.filePath(QStringLiteral("ngircd.conf"));
+    QString text = QStringLiteral("[Global]\n"
+                                  "\tName = irc.test.local\n\tInfo = test lobby\n"
+                                  "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
+                                  "\tListen = 127.0.0.1\n\tPorts = %1\n\tMotdFile = %2\n")
+                       .arg(port_)
+                       .arg(motd);
+    if (!options_.password.isEmpty())
+        text += QStringLiteral("\tPassword = %1\n").arg(options_.password);
+    text += QStringLiteral("[Limits]\n\tMaxConnections = 0\n\tMaxConnectionsIP = 0\n\tMaxJoins = 0\n"
+                           "\tMaxPenaltyTime = 0\n\tMaxNickLength = 9\n"
+                           "[Options]\n\tDNS = %1\n\tIdent = no\n\tPAM = no\n")
+                .arg(options_.dns ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (!options_.channel.isEmpty()) {
+        text += QStringLiteral("[Channel]\n\tName = %1\n").arg(options_.channel);
+        text += options_.key.isEmpty() ? QStringLiteral("\tModes = +tn\n")
+                                       : QStringLiteral("\tModes = +tnk %1\n").arg(options_.key);
+    }
+    if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
+        why_ = QStringLiteral("cannot write the ngircd configuration");
+        return false;
+    }
+    // Its log goes to the process channel, which is read only on failure: bounded by the pipe.
+    return startAndWait(process_, QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf},
+                        port_, why_);
+}
+
+void Ngircd::stop() { stopProcess(process_); }
+
+HttpServer::HttpServer() { openUp(dir_); }
+HttpServer::~HttpServer() { stopProcess(process_); }
+
+bool HttpServer::put(const QString& path, const QByteArray& body)
+{
+    return writeFile(dir_.path() + (path.startsWith(u'/') ? path : u'/' + path), body);
+}
+
+bool HttpServer::start()
+{
+    port_ = freePort();
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    return startAndWait(process_, QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                         QStringLiteral("127.0.0.1"), QString::number(port_), QStringLiteral("--directory"), dir_.path()},
+                        port_, why_);
+}
+
+Tinyproxy::Tinyproxy() { openUp(dir_); }
+Tinyproxy::~Tinyproxy() { stopProcess(process_); }
+
+bool Tinyproxy::start()
+{
+    port_ = freePort();
+    const QString conf = dir_.filePath(QStringLiteral("tinyproxy.conf"));
+    const QString text = QStringLiteral("User nobody\nGroup nogroup\nListen 127.0.0.1\nPort %1\nTimeout 60\n"
+                                        "MaxClients 50\nAllow 127.0.0.1\nLogLevel Error\n")
+                             .arg(port_);
+    if (!writeFile(conf, text.toUtf8())) {
+        why_ = QStringLiteral("cannot write the tinyproxy configuration");
+        return false;
+    }
+    return startAndWait(process_, QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf},
+                        port_, why_);
+}
+
+} // namespace localservers
