@@ -79,11 +79,14 @@ TEST_F(ShellTest, ExitWhileHostingTellsTheLobbyOnce)
     w.close(); // the close box: shutdown runs, which unloads the window once more
     w.sockIRC->flush();
     QByteArray received;
-    for (int i = 0; i < 50 && !received.contains("\r\n"); ++i) {
+    for (int i = 0; i < 50 && !received.contains("NOTICE #lobby :C\r\n"); ++i) {
         peer->waitForReadyRead(100);
         received += peer->readAll();
     }
-    EXPECT_EQ(received, QByteArray("NOTICE #lobby :C\r\n"));
+    peer->waitForReadyRead(200);
+    received += peer->readAll();
+    // Whatever the connection sent before, the close notice goes out exactly once.
+    EXPECT_EQ(received.count("NOTICE #lobby :C\r\n"), 1) << received.toStdString();
     EXPECT_EQ(processEnds, 1);
 }
 
