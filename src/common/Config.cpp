@@ -6,6 +6,21 @@
 
 namespace config {
 
+namespace {
+QString bootstrapValue(const char* key, const char* builtIn)
+{
+    return value(QStringLiteral("bootstrap"), QLatin1String(key), QLatin1String(builtIn));
+}
+QString lobbyValue(const char* key, const char* builtIn)
+{
+    return value(QStringLiteral("lobby"), QLatin1String(key), QLatin1String(builtIn));
+}
+QString linksValue(const char* key, const char* builtIn)
+{
+    return value(QStringLiteral("links"), QLatin1String(key), QLatin1String(builtIn));
+}
+} // namespace
+
 QString value(const QString& section, const QString& key, const QString& builtInDefault)
 {
     QSettings ini(skelmarHome() + QStringLiteral("/skelmar.ini"), QSettings::IniFormat);
@@ -13,5 +28,20 @@ QString value(const QString& section, const QString& key, const QString& builtIn
 }
 
 QString gta2Runner() { return value(QStringLiteral("gta2"), QStringLiteral("runner"), QStringLiteral("wine")); }
+
+QString bootstrapDirect() { return bootstrapValue("direct", "skelmar.example.net/lobby/bootstrap.txt"); }
+QString bootstrapProxy() { return bootstrapValue("proxy", "http://skelmar.example.net/lobby/bootstrap.txt"); }
+
+QString lobbyChannel() { return lobbyValue("channel", "skelmar"); }
+QString lobbyKey() { return lobbyValue("key", "abc"); }
+QString lobbyHost() { return lobbyValue("host", "irc.skelmar.example.net"); }
+QString lobbyPort() { return lobbyValue("port", "6667"); }
+QString lobbyPassword() { return lobbyValue("password", "vell"); }
+QString reportNick() { return lobbyValue("report_nick", "Brannoc"); }
+
+QString communityDomain() { return linksValue("community_domain", "www.skelmar.example.net"); }
+QString statusDomain() { return linksValue("status_domain", "status.skelmar.example.net"); }
+QString communityUrl() { return linksValue("community_url", "http://www.skelmar.example.net/"); }
+QString donateUrl() { return linksValue("donate_url", "http://www.skelmar.example.net/donate"); }
 
 } // namespace config

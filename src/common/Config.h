@@ -3,8 +3,28 @@
 
 // Configuration values from $SKELMAR_HOME/skelmar.ini ([section] key = value), each with a
 // built-in default. Read when asked, so an edit of the file counts from the next use.
+// The defaults name a public lobby; anyone running a lobby of their own points these at it.
 namespace config {
 QString value(const QString& section, const QString& key, const QString& builtInDefault);
 // The program that runs Windows executables off Windows ("wine" unless [gta2] runner says).
 QString gta2Runner();
+
+// [bootstrap] The web location asked before every lobby connection: "HOST[:PORT]/PATH"
+// without a scheme when asked directly, an absolute http:// URL when asked through a proxy.
+QString bootstrapDirect();
+QString bootstrapProxy();
+
+// [lobby] What to use when the bootstrap reply does not say otherwise, and how to log in.
+QString lobbyChannel(); // without the leading "#"
+QString lobbyKey();
+QString lobbyHost();
+QString lobbyPort(); // as text, checked where it is used
+QString lobbyPassword(); // sent as PASS; empty: no PASS line
+QString reportNick(); // error reports go to this nick; empty: no reports are sent
+
+// [links] Named in messages and opened from the update notice and the About window.
+QString communityDomain();
+QString statusDomain();
+QString communityUrl();
+QString donateUrl();
 } // namespace config

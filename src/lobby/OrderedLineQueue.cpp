@@ -13,12 +13,27 @@ OrderedLineQueue::Ticket OrderedLineQueue::pushWaiting(const QString& line)
     return nextTicket_++;
 }
 
+namespace {
+// Tickets rise along the queue: a binary search finds a line.
+template <typename Entries>
+auto findTicket(Entries& entries, OrderedLineQueue::Ticket ticket)
+{
+    const auto it = std::lower_bound(entries.begin(), entries.end(), ticket,
+                                     [](const OrderedLineQueue::Entry& e, OrderedLineQueue::Ticket t) { return e.ticket < t; });
+    return it != entries.end() && it->ticket == ticket ? it : entries.end();
+}
+} // namespace
+
+bool OrderedLineQueue::isWaiting(Ticket ticket) const
+{
+    const auto it = findTicket(entries_, ticket);
+    return it != entries_.end() && !it->ready;
+}
+
 bool OrderedLineQueue::settle(Ticket ticket, HostFacts facts)
 {
-    // Tickets rise along the queue: a binary search finds the line.
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), ticket,
-                                     [](const Entry& e, Ticket t) { return e.ticket < t; });
-    if (it == entries_.end() || it->ticket != ticket || it->ready)
+    const auto it = findTicket(entries_, ticket);
+    if (it == entries_.end() || it->ready)
         return false;
     it->facts = std::move(facts);
     it->ready = true;

@@ -1,14 +1,9 @@
 #pragma once
+#include "HostFacts.h"
+
 #include <QString>
 #include <deque>
 #include <optional>
-
-// What a line learned from outside before it could be handled: the address its host name
-// resolved to and, when it was pinged, the ping text ("-" for no answer).
-struct HostFacts {
-    QString address;
-    std::optional<QString> pingText;
-};
 
 // Received lines in arrival order, for the times when a line has to wait for a name lookup
 // or a ping. Those answers arrive in any order, and several may be under way at once; the
@@ -32,6 +27,8 @@ public:
     // Gives a waiting line its facts. False when the ticket is unknown (the queue was cleared
     // since, or the line was settled already): the late answer is then ignored.
     bool settle(Ticket ticket, HostFacts facts);
+    // True while the ticket's line is queued and still waits for its facts.
+    bool isWaiting(Ticket ticket) const;
     // The first line, when it is ready.
     std::optional<Entry> takeReady();
 

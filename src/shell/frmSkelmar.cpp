@@ -78,6 +78,10 @@ frmSkelmar::frmSkelmar(QWidget* parent) : QMainWindow(parent)
     sockIRC->setObjectName(QStringLiteral("sockIRC"));
     wscHttp = new QTcpSocket(this);
     wscHttp->setObjectName(QStringLiteral("wscHttp"));
+    wireLobbyIntake();
+    wireLobbyConnection();
+    wireDesktop();
+    wireGameList();
 }
 
 frmSkelmar::~frmSkelmar() = default;

@@ -1,6 +1,11 @@
 #pragma once
+#include "games/GameTable.h"
 #include "gta2/Gta2Install.h"
 #include "lobby/ChatLog.h"
+#include "lobby/LineReader.h"
+#include "lobby/LobbyLine.h"
+#include "lobby/OrderedLineQueue.h"
+#include "lobby/UserList.h"
 #include "settings/cRegistry.h"
 
 #include <QMainWindow>
@@ -62,6 +67,41 @@ public:
     void processCommand();
     void cmdChat_Click();
     void lstUsers_DblClick();
+
+    // The game list (frmSkelmarGames.cpp).
+    void Rebuildlist();
+    void ClearGameFromList(const QString& from);
+    void timerClearOldGames_Timer();
+
+    // <desktop-public: the tray icon, alerts and window layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp)>
+    // The notification-area icon (frmSkelmarTray.cpp). The record's tooltip goes with every
+    // add and modify.
+    void addTrayIcon();
+    void setTrayIconNormal();
+    void setTrayIconAlternate();
+    void removeTrayIcon();
+    // The icon's left double-click: the window comes back maximized and the icon goes.
+    void Picture1_DblClick();
+    void timerSystray_Timer();
+    // One blink: the alternate picture, and 50 ms later the normal one again.
+    void timerFlashIcon_Timer();
+    // While the window is minimized: the GTA2 voice at relativePath (below the GTA2 folder) if
+    // wanted, blinking, and the text as the icon's tooltip. Does nothing otherwise.
+    void trayAlert(bool soundWanted, const QString& relativePath, const QString& text);
+    // The attention signals for a received game announcement (the watched countries, a close
+    // host) and for a user joining the channel (a close joiner). countryIndex is empty when the
+    // announcement's country code is no valid country. They read the settings dialog's
+    // controls: a settings load that fails raises AppError for the caller's trap.
+    void alertForAnnouncement(const QString& hostNick, std::optional<int> countryIndex, const QString& pingText);
+    void alertForJoin(const QString& nick, const QString& pingText);
+    class TrayIcon* trayIcon() const { return tray_; }
+    // Whether the desktop has a notification area (asked at each minimize); tests replace it.
+    // Without one the window minimizes to the taskbar and is never hidden.
+    std::function<bool()> trayHostAvailable;
+
+    // The window's size changed (frmSkelmarLayout.cpp): keeps the chat at its end, fits the
+    // chat area to the window and sends a minimized window to the notification area.
+    void Form_Resize();
 
     // Controls, named as in the design.
     QPlainTextEdit* txtChat;
@@ -129,6 +169,7 @@ public:
     bool inTray = false;
     quintptr keyboardHook = 0;
     bool loginShown = false;
+    GameTable gameTable;
     QString bootstrapUrl;
     QString bootstrapHost;
     QString bootstrapPath;
@@ -162,8 +203,93 @@ private:
     void timerStatus_Timer();
 
     // <lobby-connection: private declarations of the connection and bootstrap code go here>
+    // Lobby connection (frmSkelmarLobby.cpp).
+    void wireLobbyConnection(); // run once by the constructor
+    void sockIRC_Connect();
+    void sockIRC_Error(QAbstractSocket::SocketError error);
+    void timTimeout_Timer();
+    int lobbyStatusCode() const;
+    void closeLobbySocket();
+    void clearLobbyLists();
+    void setNickLocked(bool locked);
+
+    // The bootstrap request (frmSkelmarBootstrap.cpp).
+    void wireBootstrap();
+    void bootstrapReplied(const QByteArray& body);
+    void bootstrapFailed(const struct BootstrapFailure& failure);
+    void startLobbyConnection(quint16 port);
+
+    class BootstrapRequest* bootstrapRequest_ = nullptr;
+    // 8 (Closing) or 9 (Error) once sockIRC reported a close by the server or a failure: the
+    // socket itself is back to unconnected by then, and the status timer must still see it.
+    int lobbyTrouble_ = 0;
 
     // <lobby-dispatch: private declarations of the reader, dispatcher and chat input go here>
+
+    // The game list (frmSkelmarGames.cpp).
+    void wireGameList(); // run once by the constructor
+    static bool announcementNeedsHostFacts(const LobbyLine& line);
+
+    // <desktop-private: private declarations of the tray icon, alerts and layout go here>
+    // Tray icon, alerts and layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp).
+    void wireDesktop(); // run once by the constructor
+    void runBlinkStep(const std::function<void()>& step);
+    struct AlertSettings alertSettings() const;
+    qreal layoutDpi() const;
+    void setLayoutLimits();
+    void fitChatArea();
+    void sendToTray();
+    class TrayIcon* tray_ = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Received data (frmSkelmarReader.cpp).
+    void wireLobbyIntake(); // run once by the constructor
+    void sockIRC_DataArrival();
+    void forgetReceivedLines();
+
+    // Dispatching (frmSkelmarDispatch.cpp).
+    void admitLine(const QString& line);
+    std::optional<HostQuestion> hostQuestionFor(const LobbyLine& line, const QString& rawLine) const;
+    void fetchHostFacts(OrderedLineQueue::Ticket ticket, const QString& host, bool ping);
+    void settleLine(OrderedLineQueue::Ticket ticket, const HostFacts& facts);
+    void handleReadyLines();
+    void handleLine(const QString& line, const HostFacts& facts);
+    void actOnCommand(const LobbyLine& line, const QString& rawLine, const HostFacts& facts);
+    void reportProcessingError(const AppError& error);
+    void kickReceived(const LobbyLine& line);
+    void privmsgReceived(const LobbyLine& line);
+    void joinReceived(const LobbyLine& line, const HostFacts& facts);
+    void quitReceived(const LobbyLine& line);
+    void nickReceived(const LobbyLine& line);
+    void partReceived(const LobbyLine& line);
+    void namesReceived(const LobbyLine& line);
+    void greetingEnded();
+    void gameNoticeReceived(const LobbyLine& line, const HostFacts& facts);
+    void forgetGamesOf(const QString& nick);
+    void joinAttentionSignal(const QString& nick);
+    void whoReplyReceived(const QString& rawLine, const HostFacts& facts);
+    void addUser(const QString& nick);
+    void removeUser(const QString& nick);
+    void recountUsers();
+
+    // Chat input (frmSkelmarChatInput.cpp).
+    void wireChatInput();
+    void txtNick_KeyPress(int& KeyAscii);
+
+    LineReader lobbyReader_;
+    OrderedLineQueue lobbyLines_;
+    UserList users_;
+    quint64 lobbyCloses_ = 0; // counts closes of sockIRC, so a loop can see one happen under it
+    bool readingLobby_ = false;
+    bool handlingLines_ = false;
+    // The receiver of everything the lobby intake listens to. Members die before the child
+    // widgets and sockets do, so this goes first and nothing reaches the members above while
+    // the window is taken down (a socket closing on deletion, a list clearing itself).
+    QObject lobbyIntakeContext_;
 
     ChatLog chat_;
     int displayDepth_ = 0;

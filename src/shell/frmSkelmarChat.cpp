@@ -71,24 +71,7 @@ void frmSkelmar::reportError(const QString& text)
 void frmSkelmar::sendReport(const QString& text)
 {
     // Reports go to the developers' nick on the lobby; an empty setting turns them off.
-    const QString nick = config::value(QStringLiteral("lobby"), QStringLiteral("report_nick"), QStringLiteral("Brannoc"));
+    const QString nick = config::reportNick();
     if (!nick.isEmpty())
         send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" : ") + text);
-}
-
-void frmSkelmar::timerStatus_Timer()
-{
-    static const char* const kTexts[] = {"Disconnected", "Open", "Listening", "Connection pending", "Resolving host",
-                                         "Host resolved", "Connecting", "Connected", "Closing", "Error"};
-    int code = 0;
-    switch (sockIRC->state()) {
-    case QAbstractSocket::UnconnectedState: code = 0; break;
-    case QAbstractSocket::HostLookupState: code = 4; break;
-    case QAbstractSocket::ConnectingState: code = 6; break;
-    case QAbstractSocket::ConnectedState: code = 7; break;
-    case QAbstractSocket::BoundState: code = 1; break;
-    case QAbstractSocket::ListeningState: code = 2; break;
-    case QAbstractSocket::ClosingState: code = 8; break;
-    }
-    lblStatus->setText(QLatin1String(kTexts[code]));
 }

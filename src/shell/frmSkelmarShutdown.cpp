@@ -27,6 +27,7 @@ void frmSkelmar::runCloseRequestSteps()
     if (closeStepsDone_)
         return;
     closeStepsDone_ = true;
+    removeTrayIcon();
     if (hosting)
         send(QStringLiteral("NOTICE ") + channelName + QStringLiteral(" :C"));
     keyboardHook = 0;

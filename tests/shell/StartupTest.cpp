@@ -131,9 +131,10 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
         EXPECT_EQ(timer->isActive(), t.on) << t.name;
     }
 
-    // Every control sits where it was designed, converted at the screen's resolution.
+    // The controls that do not follow the window's size sit where they were designed, converted
+    // at the screen's resolution.
     const qreal dpi = w.screen()->logicalDotsPerInch();
-    for (const char* name : {"cmdConnect", "lstGames", "txtChat", "cmdChat", "txtGTA2folder", "lstUsers"}) {
+    for (const char* name : {"cmdConnect", "lstGames", "txtGTA2folder", "Image1", "lblStatus", "lstVersion"}) {
         TwipRect r{};
         ASSERT_TRUE(design::rectOf(QLatin1String(name), r));
         auto* control = w.centralWidget()->findChild<QWidget*>(QLatin1String(name));

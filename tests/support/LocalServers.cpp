@@ -103,7 +103,9 @@ bool Ngircd::start()
         text += QStringLiteral("\tPassword = %1\n").arg(options_.password);
     text += QStringLiteral("[Limits]\n\tMaxConnections = 0\n\tMaxConnectionsIP = 0\n\tMaxJoins = 0\n"
                            "\tMaxPenaltyTime = 0\n\tMaxNickLength = 9\n"
-                           "[Options]\n\tDNS = %1\n\tIdent = no\n\tPAM = no\n")
+                           "[Options]\n\tDNS = %1\n\tIdent = no\n\tPAM = no\n\tOperCanUseMode = yes\n"
+                           // An operator for tests that need channel operator powers (KICK).
+                           "[Operator]\n\tName = testop\n\tPassword = testop\n")
                 .arg(options_.dns ? QStringLiteral("yes") : QStringLiteral("no"));
     if (!options_.channel.isEmpty()) {
         text += QStringLiteral("[Channel]\n\tName = %1\n").arg(options_.channel);

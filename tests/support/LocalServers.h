@@ -15,7 +15,8 @@ quint16 freePort();
 bool waitForPort(quint16 port, int timeoutMs = 10000);
 
 // ngircd as the lobby server: password, a MOTD (so the greeting ends with 376), the channel
-// with its key, no flood penalties.
+// with its key, no flood penalties, and an IRC operator "testop" (password "testop") who may
+// set channel modes (to make itself channel operator, e.g. to KICK).
 class Ngircd {
 public:
     struct Options {

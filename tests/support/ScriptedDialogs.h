@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Dialogs.h"
 
+#include <QList>
 #include <QStringList>
 #include <deque>
 
@@ -11,10 +12,11 @@ public:
     ScriptedDialogs() { install(this); }
     ~ScriptedDialogs() override { install(nullptr); }
 
-    void message(QWidget*, const QString& text, const QString& title, Icon) override
+    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
     {
         messages << text;
         titles << title;
+        icons << icon;
     }
 
     std::optional<QString> pickFolder(QWidget*, const QString& title) override
@@ -29,6 +31,7 @@ public:
 
     QStringList messages;
     QStringList titles;
+    QList<Icon> icons;
     QStringList pickerTitles;
     std::deque<std::optional<QString>> folders;
 };

@@ -13,6 +13,7 @@
 #include <icmpapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace {
 // under way the later ones would start late and answer long after their second.
 constexpr int kMaxEchoThreads = 64;
 // The reply record, the echoed payload and what an ICMP error message adds, as before.
-constexpr DWORD kReplyBufferSize = std::max<DWORD>(280, sizeof(ICMP_ECHO_REPLY) + kEchoPayloadSize + 8);
+constexpr DWORD kReplyBufferSize = std::max<DWORD>(280, DWORD(sizeof(ICMP_ECHO_REPLY)) + kEchoPayloadSize + 8);
 
 QThreadPool& echoThreads()
 {
@@ -41,7 +42,8 @@ QThreadPool& echoThreads()
 std::optional<qint64> sendEcho(HANDLE icmp, quint32 target)
 {
     std::vector<unsigned char> reply(kReplyBufferSize, 0);
-    char payload[kEchoPayloadSize + 1] = "hello";
+    char payload[kEchoPayloadSize];
+    std::memcpy(payload, kEchoPayload, kEchoPayloadSize);
     const DWORD replies = IcmpSendEcho(icmp, qToBigEndian(target), payload, kEchoPayloadSize, nullptr,
                                        reply.data(), kReplyBufferSize, kEchoTimeoutMs);
     if (replies == 0)

@@ -1,0 +1,136 @@
+// How fast received lobby lines go through the reader, the dispatcher, the user list and the
+// chat view of the real main window (offscreen). A peer on 127.0.0.1 plays the server:
+//   1. a names burst of 10 000 nicks,
+//   2. 10 000 JOIN and PART lines (every JOIN is looked up and pinged; the pings here answer at
+//      once, so what is measured is the window's own work),
+//   3. 100 000 channel chat lines.
+// Prints lines per second for each. Usage: bench_lobby_dispatch [scale], scale 1 by default
+// (0.1 for a quick look).
+#include "games/PingService.h"
+#include "settings/frmSettings.h"
+#include "shell/frmSkelmar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+// Answers every ping through the event loop, as the real service does, with a fixed time.
+class InstantPings : public PingService {
+public:
+    void ping(const QString&, QObject* context, Done done) override
+    {
+        QMetaObject::invokeMethod(context, [done] { done(QStringLiteral("42")); }, Qt::QueuedConnection);
+    }
+};
+
+QString nickOf(int i) { return QStringLiteral("p%1").arg(i); }
+
+// Sends the phase's bytes from the server side and turns the event loop until `finished`.
+double runPhase(QTcpSocket& server, const QByteArray& bytes, const std::function<bool()>& finished)
+{
+    QElapsedTimer clock;
+    clock.start();
+    server.write(bytes);
+    while (!finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (clock.elapsed() > 30 * 60 * 1000) {
+            std::fprintf(stderr, "phase did not finish within 30 minutes\n");
+            return -1;
+        }
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void report(const char* phase, int lines, double seconds)
+{
+    std::printf("%-28s %8d lines %9.3f s %12.0f lines/s\n", phase, lines, seconds, seconds > 0 ? lines / seconds : 0.0);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
+    const int nicks = int(10000 * scale);
+    const int joinParts = int(10000 * scale);
+    const int chatLines = int(100000 * scale);
+
+    InstantPings pings;
+    PingService::install(&pings);
+    {
+        frmSkelmar w;
+        frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+        w.txtNick->setText(QStringLiteral("me"));
+        w.ownNick = QStringLiteral("me");
+        w.channelName = QStringLiteral("#lobby");
+        w.show();
+
+        QTcpServer listener;
+        if (!listener.listen(QHostAddress::LocalHost, 0)) {
+            std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+            return 1;
+        }
+        w.sockIRC->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        while (!listener.hasPendingConnections() || w.sockIRC->state() != QAbstractSocket::ConnectedState)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTcpSocket* server = listener.nextPendingConnection();
+        // Each phase ends with a line of its own; the phase is over when the chat shows it.
+        int phase = 0;
+        const auto doneLine = [&] {
+            return ":srv!s@127.0.0.1 PRIVMSG #lobby :phase " + QByteArray::number(++phase) + " done\r\n";
+        };
+        const auto phaseDone = [&] {
+            return w.chatText().endsWith(QStringLiteral("<srv> phase %1 done\r\n").arg(phase));
+        };
+
+        // 1. The names burst, in lines of a size a server sends.
+        QByteArray burst;
+        int burstLines = 0;
+        for (int i = 0; i < nicks;) {
+            QByteArray line = ":irc.test.local 353 me = #lobby :";
+            for (; i < nicks && line.size() < 480; ++i)
+                line += (i % 7 == 0 ? "@" : "") + nickOf(i).toLatin1() + ' ';
+            burst += line + "\r\n";
+            ++burstLines;
+        }
+        burst += doneLine();
+        report("names burst (353)", burstLines + 1, runPhase(*server, burst, phaseDone));
+        std::printf("  user list: %d entries (%d nicks added)\n", w.lstUsers->count(), nicks);
+
+        // 2. Users joining and leaving.
+        QByteArray comings;
+        for (int i = 0; i < joinParts / 2; ++i)
+            comings += ":" + nickOf(nicks + i).toLatin1() + "!u@127.0.0.1 JOIN :#lobby\r\n";
+        for (int i = 0; i < joinParts / 2; ++i)
+            comings += ":" + nickOf(i * 2).toLatin1() + "!u@127.0.0.1 PART #lobby\r\n";
+        comings += doneLine();
+        report("JOIN/PART", joinParts + 1, runPhase(*server, comings, phaseDone));
+        std::printf("  user list: %d entries, %s\n", w.lstUsers->count(), qPrintable(w.lblCount->text()));
+
+        // 3. Channel chat.
+        QByteArray chat;
+        for (int i = 0; i < chatLines; ++i)
+            chat += ":" + nickOf(i % 50).toLatin1() + "!u@127.0.0.1 PRIVMSG #lobby :line " + QByteArray::number(i) +
+                    " of the chat benchmark, long enough to be a sentence\r\n";
+        chat += doneLine();
+        report("channel PRIVMSG", chatLines + 1, runPhase(*server, chat, phaseDone));
+    }
+    PingService::install(nullptr);
+    frmSettings::unload();
+    return 0;
+}

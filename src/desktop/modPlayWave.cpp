@@ -1,0 +1,20 @@
+#include "modPlayWave.h"
+
+#include "WavePlayer.h"
+
+#include <QFileInfo>
+
+bool isPlayableWavePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path.right(3).toUpper() != QLatin1String("WAV"))
+        return false;
+    return QFileInfo(path).isFile();
+}
+
+void playWave(const QString& path)
+{
+    if (isPlayableWavePath(path))
+        WavePlayer::shared().play(path);
+}

@@ -1,0 +1,50 @@
+// Windows plays the file with the system's own sound function. It is called synchronously on a
+// worker thread, so the window goes on while the sound plays and the player learns when it
+// ended: with SND_ASYNC the next alert's sound would cut the previous one off.
+#include "desktop/WaveOutput.h"
+
+#include <QDir>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#pragma comment(lib, "winmm.lib")
+
+namespace {
+class SystemWaveOutput : public WaveOutput {
+public:
+    ~SystemWaveOutput() override
+    {
+        if (worker_) {
+            worker_->disconnect(this);
+            PlaySoundW(nullptr, nullptr, 0); // stops the sound the worker is waiting on
+            worker_->wait();
+            delete worker_;
+        }
+    }
+
+    void start(const QString& file) override
+    {
+        const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
+        auto ok = std::make_shared<std::atomic<bool>>(false);
+        worker_ = QThread::create([path, ok] {
+            ok->store(PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT) != FALSE);
+        });
+        connect(worker_, &QThread::finished, this, [this, ok] {
+            worker_->wait(); // finished comes just before the thread's very end
+            worker_->deleteLater();
+            worker_ = nullptr;
+            emit finished(ok->load());
+        });
+        worker_->start();
+    }
+
+private:
+    QThread* worker_ = nullptr;
+};
+} // namespace
+
+std::unique_ptr<WaveOutput> makeSystemWaveOutput() { return std::make_unique<SystemWaveOutput>(); }

@@ -1,0 +1,79 @@
+#include "frmUpdate.h"
+
+#include "common/Config.h"
+#include "platform/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+frmUpdate* frmUpdate::instance_ = nullptr;
+
+frmUpdate* frmUpdate::instance(QWidget* owner)
+{
+    if (!instance_)
+        instance_ = new frmUpdate(owner);
+    return instance_;
+}
+
+bool frmUpdate::isLoaded() { return instance_ != nullptr; }
+
+frmUpdate::frmUpdate(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmUpdate"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("This version of Skelmar is obsolete"));
+    if (owner)
+        setWindowIcon(owner->windowIcon());
+
+    lblText = new QLabel(QStringLiteral("Download an updated version from:"), this);
+    lblText->setObjectName(QStringLiteral("lblText"));
+    lblText->setTextFormat(Qt::PlainText);
+
+    lblHyperlink = new QLabel(config::communityDomain().toUpper(), this);
+    lblHyperlink->setObjectName(QStringLiteral("lblHyperlink"));
+    lblHyperlink->setTextFormat(Qt::PlainText);
+    lblHyperlink->setCursor(Qt::PointingHandCursor);
+    QFont link = lblHyperlink->font();
+    link.setUnderline(true);
+    lblHyperlink->setFont(link);
+    QPalette blue = lblHyperlink->palette();
+    blue.setColor(QPalette::WindowText, palette().color(QPalette::Link));
+    lblHyperlink->setPalette(blue);
+    lblHyperlink->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblText);
+    layout->addWidget(lblHyperlink);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+frmUpdate::~frmUpdate()
+{
+    if (instance_ == this)
+        instance_ = nullptr;
+}
+
+bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblHyperlink && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && lblHyperlink->rect().contains(mouse->position().toPoint())) {
+            lblHyperlink_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmUpdate::lblHyperlink_Click()
+{
+    if (!QDesktopServices::openUrl(QUrl(config::communityUrl())))
+        Dialogs::current().message(this,
+                                   QStringLiteral("No browser installed!\n\nOpen %1 in a web browser to download "
+                                                  "the new version.")
+                                       .arg(config::communityUrl()),
+                                   QStringLiteral("Skelmar"));
+}

@@ -1,0 +1,168 @@
+#include "GameTable.h"
+
+#include "settings/CountryTable.h"
+
+#include <algorithm>
+
+namespace {
+const QString kRouterSuffix = QStringLiteral(" (R)");
+
+// Nicks on the server never hold a blank, and the router mark is written after one; so a text
+// with a blank is nobody's nick, and every name leads back to exactly one nick. That is what
+// keeps a host from ever being listed twice.
+bool isGameNick(const QString& nick)
+{
+    return !nick.isEmpty() && !nick.contains(QLatin1Char(' '));
+}
+
+QString gameName(const QString& nick, bool behindRouter)
+{
+    return behindRouter ? nick + kRouterSuffix : nick;
+}
+
+QString countryNameOfIndex(std::optional<int> countryIndex)
+{
+    if (!countryIndex || *countryIndex < 0 || *countryIndex >= CountryCount)
+        return QStringLiteral("-");
+    return countryNames().at(*countryIndex);
+}
+} // namespace
+
+const GameRow& GameTable::row(int index) const
+{
+    static const GameRow kNoRow;
+    if (index < 0 || index >= RowCount)
+        return kNoRow;
+    return rows_[std::size_t(index)];
+}
+
+QList<GameRow> GameTable::rowsForDisplay() const
+{
+    QList<GameRow> shown;
+    for (int i = 0; i < ShownRowCount && !rows_[std::size_t(i)].name.isEmpty(); ++i)
+        shown.append(rows_[std::size_t(i)]);
+    return shown;
+}
+
+bool GameTable::recordAnnouncement(const QString& nick, const QString& versionText, bool behindRouter,
+                                   std::optional<int> countryIndex)
+{
+    if (!isGameNick(nick))
+        return false;
+    const std::optional<int> oldRow = findGameOf(nick);
+    // The ping is measured after the game is listed; until then a known game shows its last
+    // measurement rather than a number that belongs to another host.
+    const QString lastPing = oldRow ? rows_[std::size_t(*oldRow)].ping : QStringLiteral("-");
+    makeRoomOnTop(oldRow);
+    rows_[0] = GameRow{gameName(nick, behindRouter), versionText, countryNameOfIndex(countryIndex),
+                       QStringLiteral("0"), lastPing};
+    return true;
+}
+
+bool GameTable::setPing(const QString& nick, const QString& pingText)
+{
+    const std::optional<int> index = findGameOf(nick);
+    if (!index)
+        return false;
+    rows_[std::size_t(*index)].ping = pingText == QLatin1String("0") ? QStringLiteral("-") : pingText;
+    return true;
+}
+
+bool GameTable::addOwnGame(const QString& nick, bool behindRouter, const QString& versionText,
+                           const QString& countryName)
+{
+    if (!isGameNick(nick))
+        return false;
+    makeRoomOnTop(findGameOf(nick));
+    rows_[0] = GameRow{gameName(nick, behindRouter), versionText, countryName, QStringLiteral("0"),
+                       QStringLiteral("-")};
+    return true;
+}
+
+bool GameTable::clearGameFromList(const QString& nick, int listedCount)
+{
+    if (listedCount <= 0)
+        return false;
+    const std::optional<int> index = findGameOf(nick);
+    if (!index)
+        return false;
+    removeRow(*index, listedCount);
+    return true;
+}
+
+AgingTickResult GameTable::agingTick(int listedCount)
+{
+    AgingTickResult result;
+    const int shown = std::min({listedCount, filledRowCount(), ShownRowCount});
+    for (int i = 0; i < shown; ++i) {
+        GameRow& game = rows_[std::size_t(i)];
+        const int age = game.age.toInt() + 1;
+        game.age = QString::number(age);
+        if (age > TimeToLive) {
+            result.gameRemoved = true;
+            result.removedName = game.name;
+            result.timeToLive.clear();
+            removeRow(i, listedCount);
+            return result;
+        }
+        result.timeToLive.append(QString::number(TimeToLive - age));
+    }
+    return result;
+}
+
+void GameTable::clear()
+{
+    rows_.fill(GameRow{});
+}
+
+std::optional<int> GameTable::findGameOf(const QString& nick) const
+{
+    if (!isGameNick(nick))
+        return std::nullopt;
+    const QString markedName = nick + kRouterSuffix;
+    for (int i = 0; i < RowCount; ++i) {
+        const QString& name = rows_[std::size_t(i)].name;
+        if (name == nick || name == markedName)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void GameTable::makeRoomOnTop(std::optional<int> oldRow)
+{
+    // A refresh also restarts the clock of the game that was on top (it moves down one row).
+    // Every other copy of the program does the same, so the lists of all players age alike.
+    if (oldRow)
+        rows_[0].age = QStringLiteral("0");
+    const int overwritten = oldRow.value_or(RowCount - 1);
+    for (int k = overwritten; k >= 1; --k)
+        rows_[std::size_t(k)] = rows_[std::size_t(k - 1)];
+}
+
+void GameTable::removeRow(int index, int listedCount)
+{
+    if (listedCount == 1) {
+        clear();
+        return;
+    }
+    // Everything below moves up, the hidden last row included, and the last row is emptied:
+    // no game may stay behind as a second copy of the one above it.
+    for (int k = index; k < RowCount - 1; ++k)
+        rows_[std::size_t(k)] = rows_[std::size_t(k + 1)];
+    rows_[RowCount - 1] = GameRow{};
+}
+
+int GameTable::filledRowCount() const
+{
+    int count = 0;
+    while (count < RowCount && !rows_[std::size_t(count)].name.isEmpty())
+        ++count;
+    return count;
+}
+
+QString hostNickOfGameName(const QString& gameName)
+{
+    if (gameName.endsWith(kRouterSuffix))
+        return gameName.chopped(kRouterSuffix.size());
+    return gameName;
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// What a received line has to learn from outside before it can be handled: the address of a
+// host name and, when wanted, the ping to that address.
+struct HostQuestion {
+    QString host;
+    bool ping = false;
+};
+
+// The answer: the address the host name resolved to (empty when it did not) and, when it was
+// pinged, the ping text ("-" for no answer).
+struct HostFacts {
+    QString address;
+    bool pinged = false;
+    QString pingText;
+};

@@ -1,0 +1,116 @@
+// The window's size: the chat area follows it, and minimizing sends the window to the
+// notification area.
+#include "frmSkelmar.h"
+
+#include "ChatAreaLayout.h"
+#include "DesignLayout.h"
+
+#include <QEvent>
+#include <QListWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// The chat view never gets less room than this many lines.
+constexpr int MinChatLines = 3;
+// The narrowest window (twips) still shows the nick, Connect, Host and the game list's first
+// columns. Below 8000 twips the chat area no longer follows the window, so narrower windows
+// are allowed down to here and simply show less of the right-hand side.
+constexpr int MinWindowWidth = 6500;
+
+TwipRect twipsOf(const QWidget* w, qreal dpi)
+{
+    const QRect g = w->geometry();
+    return {chat_area::pixelsToTwips(g.x(), dpi), chat_area::pixelsToTwips(g.y(), dpi),
+            chat_area::pixelsToTwips(g.width(), dpi), chat_area::pixelsToTwips(g.height(), dpi)};
+}
+} // namespace
+
+qreal frmSkelmar::layoutDpi() const
+{
+    // The same dots per inch the controls were placed with.
+    return screen() ? screen()->logicalDotsPerInch() : 96.0;
+}
+
+void frmSkelmar::setLayoutLimits()
+{
+    const qreal dpi = layoutDpi();
+    // The controls are placed by hand, so the client area can take any size; the window's own
+    // minimum keeps what matters in view, and any height leaves the chat view at least a few
+    // lines (the rows above and below it take a fixed part of the height).
+    centralWidget()->setMinimumSize(0, 0);
+    const int chatMinimum = MinChatLines * txtChat->fontMetrics().lineSpacing() + 2 * txtChat->frameWidth() +
+                            2 * int(txtChat->document()->documentMargin());
+    setMinimumSize(design::twipsToPixels(MinWindowWidth, dpi),
+                   design::twipsToPixels(chat_area::FrameHeight, dpi) + chatMinimum);
+    // Opens at the size it was designed for.
+    resize(design::twipsToPixels(design::ClientWidth, dpi),
+           menuBar()->sizeHint().height() + design::twipsToPixels(design::ClientHeight, dpi));
+}
+
+void frmSkelmar::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmSkelmar::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    Form_Resize();
+    // Without a notification area the window comes back from the taskbar, and that ends the
+    // blinking just as a double-click on the icon would.
+    if (!isMinimized() && !inTray)
+        timerFlashIcon->stop();
+}
+
+void frmSkelmar::Form_Resize()
+{
+    // The last line stays in view, whatever the user scrolled to.
+    txtChat->moveCursor(QTextCursor::End);
+    txtChat->ensureCursorVisible();
+
+    // A minimized window's size says nothing about where its controls belong.
+    if (!isMinimized())
+        fitChatArea();
+
+    if (isMinimized() && !inTray)
+        sendToTray();
+}
+
+void frmSkelmar::fitChatArea()
+{
+    const qreal dpi = layoutDpi();
+    const QRect outer = frameGeometry();
+    ChatArea area{twipsOf(txtChat, dpi),  twipsOf(lstUsers, dpi),   twipsOf(lstCountry, dpi),
+                  twipsOf(lblCount, dpi), twipsOf(txtChatMsg, dpi), twipsOf(cmdChat, dpi)};
+    if (!chat_area::fit(area, chat_area::pixelsToTwips(outer.width(), dpi),
+                        chat_area::pixelsToTwips(outer.height(), dpi)))
+        return;
+    txtChat->setGeometry(design::toPixels(area.txtChat, dpi));
+    lstUsers->setGeometry(design::toPixels(area.lstUsers, dpi));
+    lstCountry->setGeometry(design::toPixels(area.lstCountry, dpi));
+    lblCount->setGeometry(design::toPixels(area.lblCount, dpi));
+    txtChatMsg->setGeometry(design::toPixels(area.txtChatMsg, dpi));
+    cmdChat->setGeometry(design::toPixels(area.cmdChat, dpi));
+}
+
+void frmSkelmar::sendToTray()
+{
+    // With nowhere to put the icon, a hidden window could never be reached again: it stays
+    // minimized on the taskbar instead, and alerts still reach the user there.
+    if (!trayHostAvailable || !trayHostAvailable())
+        return;
+    addTrayIcon();
+    if (!timerSystray->isActive())
+        timerSystray->start();
+    hide();
+    inTray = true;
+}

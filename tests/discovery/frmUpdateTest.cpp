@@ -1,0 +1,96 @@
+#include "discovery/frmUpdate.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+// Stands in for the desktop's browser: records what it was asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+class UpdateNotice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
+        QFile ini(home.filePath("skelmar.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[links]\ncommunity_domain = www.lobby.test\ncommunity_url = http://www.lobby.test/get\n");
+    }
+    void TearDown() override
+    {
+        if (frmUpdate::isLoaded())
+            delete frmUpdate::instance();
+        QDesktopServices::unsetUrlHandler("http");
+        qunsetenv("SKELMAR_HOME");
+    }
+    QTemporaryDir home;
+    ScriptedDialogs dialogs;
+};
+} // namespace
+
+TEST_F(UpdateNotice, ShowsTheCommunitySiteInCapitals)
+{
+    QWidget owner;
+    owner.setWindowIcon(QIcon(QPixmap(16, 16)));
+    frmUpdate* notice = frmUpdate::instance(&owner);
+    EXPECT_EQ(notice->windowTitle(), "This version of Skelmar is obsolete");
+    EXPECT_EQ(notice->lblText->text(), "Download an updated version from:");
+    EXPECT_EQ(notice->lblHyperlink->text(), "WWW.LOBBY.TEST");
+    EXPECT_EQ(notice->lblHyperlink->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(notice->windowIcon().isNull());
+    EXPECT_EQ(frmUpdate::instance(), notice);
+}
+
+TEST_F(UpdateNotice, ClickingTheLinkOpensTheSiteInTheBrowser)
+{
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+    frmUpdate* notice = frmUpdate::instance();
+    notice->show();
+    QTest::mouseClick(notice->lblHyperlink, Qt::LeftButton);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0], QUrl("http://www.lobby.test/get"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateNotice, NoBrowserIsSaidInABox)
+{
+    // A handler that cannot be called makes the desktop report a failure to open the address.
+    QObject nothing;
+    QDesktopServices::setUrlHandler("http", &nothing, "noSuchSlot");
+    frmUpdate* notice = frmUpdate::instance();
+    QTest::mouseClick(notice->lblHyperlink, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("No browser installed!"));
+    EXPECT_TRUE(dialogs.messages[0].contains("http://www.lobby.test/get")); // so it can be typed in by hand
+}
+
+TEST_F(UpdateNotice, ClosingDiscardsTheNoticeAndTheNextTouchMakesAFreshOne)
+{
+    frmUpdate* first = frmUpdate::instance();
+    first->show();
+    QPointer<frmUpdate> watch(first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_FALSE(frmUpdate::isLoaded());
+    frmUpdate* second = frmUpdate::instance();
+    EXPECT_TRUE(frmUpdate::isLoaded());
+    EXPECT_EQ(second->lblHyperlink->text(), "WWW.LOBBY.TEST");
+}
+
+#include "frmUpdateTest.moc"

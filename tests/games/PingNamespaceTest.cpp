@@ -1,0 +1,175 @@
+// Pings to a host with a known delay: a network namespace made here, whose only echo answers
+// come from a responder that waits before it replies. Nothing leaves this machine.
+#include "PingTestSupport.h"
+#include "support/NetNamespace.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pingtest;
+
+namespace {
+class PingToNamespace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        switch (ns_.create()) {
+        case NetNamespace::Setup::Ready:
+            break;
+        case NetNamespace::Setup::Unavailable:
+            GTEST_SKIP() << "no test network namespace: " << ns_.why().toStdString();
+        case NetNamespace::Setup::Failed:
+            FAIL() << "test network namespace: " << ns_.why().toStdString();
+        }
+    }
+
+    QString host() const { return ns_.peerAddress(); }
+
+    NetNamespace ns_;
+    IcmpEchoResponder responder_{ns_}; // declared after the namespace: it stops first
+};
+
+// Counts its paint events; update() from a timer shows whether the window still repaints.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
+TEST_F(PingToNamespace, AnsweringHostGivesItsDelayAndSilentHostGivesDash)
+{
+    ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
+    const Outcome answered = pingAndWait(host());
+    ASSERT_TRUE(answered.answered);
+    bool isNumber = false;
+    const int ms = answered.text.toInt(&isNumber);
+    ASSERT_TRUE(isNumber) << answered.text.toStdString();
+    // The responder waits 35 ms; the band allows for a busy machine, not for a wrong clock.
+    EXPECT_GE(ms, 33);
+    EXPECT_LE(ms, 60);
+
+    responder_.stop();
+    const Outcome silent = pingAndWait(host());
+    ASSERT_TRUE(silent.answered);
+    EXPECT_EQ(silent.text, QStringLiteral("-"));
+    // It waited for its whole time-out before giving up (and gave up in the end).
+    EXPECT_GE(silent.elapsedMs, 990);
+    EXPECT_LT(silent.elapsedMs, 5000);
+}
+
+TEST_F(PingToNamespace, DatagramSocketIsUsedWhereTheSystemAllowsIt)
+{
+    // Most desktops allow unprivileged ICMP datagram sockets; here only the namespace does.
+    // The ping is sent from inside it to its own address, without raw-socket rights, so an
+    // answer can only have come through a datagram socket.
+    ASSERT_TRUE(ns_.runInside({QStringLiteral("sysctl"), QStringLiteral("-qw"),
+                               QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}))
+        << ns_.why().toStdString();
+    ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
+
+    QStringList notices;
+    PingService::setNoticeSink([&notices](const QString& text) { notices << text; });
+    Outcome answered;
+    {
+        InsideNetNamespace inside(ns_);
+        ASSERT_TRUE(inside.entered()) << inside.why().toStdString();
+        WithoutRawSockets withoutRaw;
+        ASSERT_TRUE(withoutRaw.dropped());
+        ASSERT_FALSE(icmpSocketOpens(SOCK_RAW));
+        answered = pingAndWait(host());
+    }
+    PingService::setNoticeSink(nullptr);
+
+    ASSERT_TRUE(answered.answered);
+    bool isNumber = false;
+    const int ms = answered.text.toInt(&isNumber);
+    ASSERT_TRUE(isNumber) << answered.text.toStdString();
+    EXPECT_GE(ms, 33);
+    EXPECT_LE(ms, 60);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(PingToNamespace, EachPingTakesOnlyItsOwnReply)
+{
+    // With a raw socket every reply reaches every pending ping. The second ping starts 150 ms
+    // after the first, so taking the first ping's reply would show about 150 instead of 300.
+    ASSERT_TRUE(responder_.start(300)) << responder_.why().toStdString();
+    QObject context;
+    QString first;
+    QString second;
+    PingService::current().ping(host(), &context, [&](const QString& text) { first = text; });
+    QTest::qWait(150);
+    PingService::current().ping(host(), &context, [&](const QString& text) { second = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty() && !second.isEmpty(); }, 5000));
+
+    EXPECT_GE(first.toInt(), 298) << first.toStdString();
+    EXPECT_GE(second.toInt(), 298) << second.toStdString();
+    EXPECT_LT(second.toInt(), 1000) << second.toStdString();
+}
+
+TEST_F(PingToNamespace, TwentySilentPingsLeaveTheWindowResponsive)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* input = new QLineEdit;
+    auto* canvas = new PaintCounter;
+    canvas->setMinimumSize(50, 50);
+    layout->addWidget(input);
+    layout->addWidget(canvas);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    input->setFocus();
+
+    constexpr int kPings = 20;
+    QObject context;
+    std::vector<QString> answers(kPings);
+    int answered = 0;
+    for (int i = 0; i < kPings; ++i) {
+        PingService::current().ping(host(), &context, [&, i](const QString& text) {
+            answers[size_t(i)] = text;
+            ++answered;
+        });
+    }
+
+    // While all twenty wait for their time-out: a timer keeps ticking and repainting, and
+    // typing reaches the line edit.
+    int ticksWhilePending = 0;
+    const int paintsBefore = canvas->paints;
+    int paintsWhilePending = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (answered == 0) {
+            ++ticksWhilePending;
+            paintsWhilePending = canvas->paints - paintsBefore;
+        }
+        canvas->update();
+    });
+    ticker.start();
+    int answeredWhenTyped = -1;
+    QTimer::singleShot(300, &window, [&] {
+        QTest::keyClicks(input, QStringLiteral("still here"));
+        answeredWhenTyped = answered;
+    });
+
+    const bool allAnswered = QTest::qWaitFor([&] { return answered == kPings; }, 5000);
+    ticker.stop();
+
+    ASSERT_TRUE(allAnswered) << answered << " of " << kPings << " answered";
+    for (const QString& text : answers)
+        EXPECT_EQ(text, QStringLiteral("-"));
+    EXPECT_EQ(answeredWhenTyped, 0) << "typing did not happen while the pings were under way";
+    EXPECT_EQ(input->text(), QStringLiteral("still here"));
+    // Roughly fifty ticks fit in the second of waiting; a blocked loop would manage one.
+    EXPECT_GE(ticksWhilePending, 10);
+    EXPECT_GE(paintsWhilePending, 5);
+}

@@ -1,0 +1,124 @@
+// The ping service against this machine itself: addresses that must not be pinged, the
+// loopback address, and what happens to requests whose caller goes away.
+#include "PingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace pingtest;
+
+TEST(PingService, UnusableAddressesAnswerDashWithoutSendingAnything)
+{
+    const QString addresses[] = {
+        QString(),
+        QStringLiteral("localhost"),
+        QStringLiteral("not an address"),
+        QStringLiteral("0.0.0.0"),
+        QStringLiteral("255.255.255.255"),
+        QStringLiteral("127.0.0"),
+        QStringLiteral("127.0.0.256"),
+        QStringLiteral("127.0.0.1 "),
+        QStringLiteral("::1"),
+    };
+    std::vector<QStringList> answers(std::size(addresses));
+    QObject context;
+
+    const int descriptorsBefore = openDescriptors();
+    for (size_t i = 0; i < std::size(addresses); ++i)
+        PingService::current().ping(addresses[i], &context, [&answers, i](const QString& text) { answers[i] << text; });
+    // Nothing to send means no socket was ever opened.
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    for (const QStringList& a : answers)
+        EXPECT_TRUE(a.isEmpty()) << "answered inside ping(), before the caller got control back";
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(answers.begin(), answers.end(), [](const QStringList& a) { return !a.isEmpty(); }); }, 2000));
+    QTest::qWait(50); // room for a second, wrong answer
+    for (size_t i = 0; i < std::size(addresses); ++i)
+        EXPECT_EQ(answers[i], QStringList{QStringLiteral("-")}) << addresses[i].toStdString();
+}
+
+TEST(PingService, LoopbackAnswersAndGivesItsSocketBack)
+{
+    const int descriptorsBefore = openDescriptors();
+    const Outcome out = pingAndWait(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(out.answered);
+    // The kernel answers in well under a millisecond, which shows as "-"; a loaded machine
+    // may take a little longer. Either is a good answer.
+    EXPECT_TRUE(isPingText(out.text)) << out.text.toStdString();
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
+TEST(PingService, DestroyedContextEndsItsRequestsWithoutAnswer)
+{
+    const int descriptorsBefore = openDescriptors();
+    auto* context = new QObject;
+    int answers = 0;
+    for (const char* address : {"127.0.0.1", "127.0.0.1", "", "0.0.0.0"})
+        PingService::current().ping(QString::fromLatin1(address), context, [&answers](const QString&) { ++answers; });
+    delete context;
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "sockets of ended requests are still open";
+    // The loopback answers within this time: a request that were still listening would report it.
+    QTest::qWait(300);
+    EXPECT_EQ(answers, 0);
+}
+
+TEST(PingService, DoneMayDestroyTheContextOfOtherPendingPings)
+{
+    for (const char* address : {"127.0.0.1", "", "10"}) {
+        QObject* context = new QObject;
+        int answers = 0;
+        for (int i = 0; i < 3; ++i) {
+            PingService::current().ping(QString::fromLatin1(address), context, [&](const QString&) {
+                ++answers;
+                delete context; // the window closes while its pings are under way
+                context = nullptr;
+            });
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 3000)) << address;
+        QTest::qWait(100);
+        EXPECT_EQ(answers, 1) << address;
+        delete context;
+    }
+}
+
+
+TEST(PingService, RefusedIcmpSocketsGiveDashAndSayWhyOnce)
+{
+    WithoutRawSockets withoutRaw;
+    if (!withoutRaw.dropped() || icmpSocketOpens(SOCK_RAW))
+        GTEST_SKIP() << "raw ICMP sockets cannot be taken away from this process";
+    if (icmpSocketOpens(SOCK_DGRAM))
+        GTEST_SKIP() << "datagram ICMP sockets are allowed for this group (net.ipv4.ping_group_range), "
+                        "so a refusal cannot be provoked here";
+
+    QStringList notices;
+    PingService::setNoticeSink([&notices](const QString& text) { notices << text; });
+    const Outcome first = pingAndWait(QStringLiteral("127.0.0.1"));
+    const Outcome second = pingAndWait(QStringLiteral("127.0.0.2"));
+    PingService::setNoticeSink(nullptr);
+
+    EXPECT_TRUE(first.answered);
+    EXPECT_EQ(first.text, QStringLiteral("-"));
+    EXPECT_TRUE(second.answered);
+    EXPECT_EQ(second.text, QStringLiteral("-"));
+    ASSERT_EQ(notices.size(), 1) << "the reason is the same for every ping; say it once";
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("sysctl"))) << "no hint what to do: " << notices[0].toStdString();
+}
+
+TEST(PingService, InstalledServiceStandsInUntilRemoved)
+{
+    class FixedAnswer final : public PingService {
+    public:
+        void ping(const QString&, QObject*, Done done) override { done(QStringLiteral("7")); }
+    } fixed;
+
+    PingService& real = PingService::current();
+    PingService::install(&fixed);
+    EXPECT_EQ(&PingService::current(), &fixed);
+    PingService::install(nullptr);
+    EXPECT_EQ(&PingService::current(), &real);
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include "games/PingService.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace pingtest {
+
+struct Outcome {
+    bool answered = false;
+    QString text;
+    qint64 elapsedMs = -1;
+};
+
+// One ping through the real service, waited for on the event loop (bounded).
+inline Outcome pingAndWait(const QString& address, int limitMs = 5000)
+{
+    QObject context;
+    Outcome out;
+    QElapsedTimer clock;
+    clock.start();
+    PingService::current().ping(address, &context, [&](const QString& text) {
+        out.answered = true;
+        out.text = text;
+        out.elapsedMs = clock.elapsed();
+    });
+    // The caller checks `answered`; a wait that runs out leaves it false.
+    static_cast<void>(QTest::qWaitFor([&] { return out.answered; }, limitMs));
+    return out;
+}
+
+// What every ping may answer: whole milliseconds or "-".
+inline bool isPingText(const QString& text)
+{
+    if (text == QLatin1String("-"))
+        return true;
+    bool ok = false;
+    return !text.isEmpty() && text.toUInt(&ok) > 0 && ok && !text.startsWith(QLatin1Char('0'));
+}
+
+// Open descriptors of this process: a ping that sends anything holds a socket while it waits.
+inline int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Takes CAP_NET_RAW out of this thread's effective capabilities for the object's lifetime
+// (capabilities are per thread, and the service opens its sockets on the calling thread), so
+// raw ICMP sockets are refused as they are to an ordinary user.
+class WithoutRawSockets {
+public:
+    WithoutRawSockets()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        reduced[CAP_TO_INDEX(CAP_NET_RAW)].effective &= ~CAP_TO_MASK(CAP_NET_RAW);
+        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutRawSockets()
+    {
+        if (dropped_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutRawSockets(const WithoutRawSockets&) = delete;
+    WithoutRawSockets& operator=(const WithoutRawSockets&) = delete;
+    bool dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+// Whether this thread may open an ICMP socket of the type (SOCK_DGRAM or SOCK_RAW) right now.
+inline bool icmpSocketOpens(int type)
+{
+    const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+} // namespace pingtest
