@@ -4,12 +4,12 @@
 #include <QRegularExpression>
 #include <QTime>
 
-bool ChatLog::append(const QString& line)
+qsizetype ChatLog::append(const QString& line)
 {
-    bool cut = false;
+    qsizetype cut = 0;
     if (text_.size() > cap_) {
-        text_ = text_.right(cap_);
-        cut = true;
+        cut = text_.size() - cap_;
+        text_.remove(0, cut);
     }
     text_ += line;
     text_ += QStringLiteral("\r\n");

@@ -9,8 +9,8 @@ public:
     static constexpr qsizetype DefaultCap = 65000;
     explicit ChatLog(qsizetype cap = DefaultCap) : cap_(cap) {}
 
-    // Appends one line; returns true when the text was cut first.
-    bool append(const QString& line);
+    // Appends one line; returns how many characters were cut from the front first (0: none).
+    qsizetype append(const QString& line);
     const QString& text() const { return text_; }
     void clear() { text_.clear(); }
 

@@ -76,8 +76,6 @@ frmSkelmar::frmSkelmar(QWidget* parent) : QMainWindow(parent)
     buildTimers();
     sockIRC = new QTcpSocket(this);
     sockIRC->setObjectName(QStringLiteral("sockIRC"));
-    wscHttp = new QTcpSocket(this);
-    wscHttp->setObjectName(QStringLiteral("wscHttp"));
     wireLobbyIntake();
     wireLobbyConnection();
     wireDesktop();

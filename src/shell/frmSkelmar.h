@@ -137,7 +137,6 @@ public:
     QLabel* Picture1;
     QLabel* Picture2;
     QTcpSocket* sockIRC;
-    QTcpSocket* wscHttp;
 
     QAction* mnuFileExit;
     QAction* mnuSettingsGTA2EXE;

@@ -41,14 +41,22 @@ void frmSkelmar::displaychat(const QString& Msg)
 
 void frmSkelmar::showChatLine(const QString& line)
 {
-    const bool cut = chat_.append(line);
-    if (cut) {
-        txtChat->setPlainText(forDisplay(chat_.text()));
-    } else {
-        QTextCursor end(txtChat->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(forDisplay(line + QStringLiteral("\r\n")));
+    const QString before = chat_.text();
+    const qsizetype cut = chat_.append(line);
+    QTextCursor edit(txtChat->document());
+    if (cut > 0) {
+        // The view shows the text with each CR LF as one line break: drop from its front what
+        // the cap dropped from the text, instead of rewriting the whole view for every line.
+        const QString dropped = before.left(cut);
+        qsizetype shown = cut - dropped.count(QStringLiteral("\r\n"));
+        if (dropped.endsWith(u'\r') && before.mid(cut, 1) == QLatin1String("\n"))
+            --shown; // a CR LF split by the cut: its line break stays
+        edit.movePosition(QTextCursor::Start);
+        edit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(shown));
+        edit.removeSelectedText();
     }
+    edit.movePosition(QTextCursor::End);
+    edit.insertText(forDisplay(line + QStringLiteral("\r\n")));
     QTextCursor caret = txtChat->textCursor();
     caret.movePosition(QTextCursor::End);
     txtChat->setTextCursor(caret);

@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "desktop/TrayIconRecord.h"
 #include "discovery/AddressTable.h"
+#include "lobby/ChatInput.h"
 #include "platform/Dialogs.h"
 #include "settings/CountryTable.h"
 
@@ -18,12 +19,6 @@ const QString kGta2NetworkKey = QStringLiteral("software\\dma design ltd\\gta2\\
 const QString kAppPathsKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\gta2.exe");
 const char* const kDefaultFolders[] = {"c:\\program files\\rockstar games\\gta2\\", "c:\\program files\\gta2\\"};
 
-// GTA2 accepts letters, digits and [ \ ] ^ _ ` { | } in a nick; everything else is dropped.
-bool nickCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 65 && u <= 125) || (u >= 48 && u <= 57);
-}
 } // namespace
 
 void frmSkelmar::Form_Load(const QString& commandLine)
@@ -111,7 +106,7 @@ QString frmSkelmar::nickFromPlayerName()
         return QStringLiteral("GTA2Guy");
     QString nick;
     for (QChar c : name.toText())
-        if (nickCharacter(c))
+        if (c.unicode() != 8 && nickKeyAccepted(c.unicode()))
             nick += c;
     return nick;
 }

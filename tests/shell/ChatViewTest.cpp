@@ -57,3 +57,15 @@ TEST_F(ShellTest, ReportsWithoutALobbySayTheSendFailed)
     w.reportError("Error writing to registry: disk full");
     EXPECT_TRUE(w.chatText().endsWith(QStringLiteral("Error writing to registry: disk full\r\nUnable to send data.\r\n")));
 }
+
+TEST_F(ShellTest, ChatViewCutThroughALineEndKeepsViewAndTextAlike)
+{
+    frmSkelmar& w = start();
+    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    for (int i = 0; i < 65; ++i)
+        w.displaychat(QString(998, QChar(u'a' + i % 26))); // 65 x 1000 characters: exactly at the cap
+    w.displaychat(QString(997, u'z'));                       // 999 over it: the next cut ends on a CR
+    w.displaychat("tail");
+    ASSERT_TRUE(w.chatText().startsWith(QStringLiteral("\nbbb")));
+    EXPECT_EQ(w.txtChat->toPlainText(), QString(w.chatText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
