@@ -167,6 +167,8 @@ void frmSkelmar::buildControls()
     // The check box has free room to its right: let its caption show whole when the desktop's
     // stand-in for Tahoma runs wider.
     chkDisable->resize(qMax(chkDisable->width(), chkDisable->sizeHint().width()), chkDisable->height());
+    lblNick->resize(qMin(qMax(lblNick->width(), lblNick->sizeHint().width()), txtNick->x() - lblNick->x()),
+                    lblNick->height());
     client->setMinimumSize(design::twipsToPixels(design::ClientWidth, dpi), design::twipsToPixels(design::ClientHeight, dpi));
     Image1->setPixmap(bannerPixmap(Image1->size()));
     Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width())));
