@@ -1,41 +1,13 @@
 // Games in a real lobby: a plain IRC client announces a game, and the windows list it, age it
 // and take it off again on a close notice, a quit and a kick.
 #include "LobbyFixture.h"
+#include "support/RawIrcClient.h"
 
 #include <QListWidget>
 #include <QTcpSocket>
 
 namespace {
-// An IRC client of the test's own, as another copy of the program would look on the wire.
-class Player {
-public:
-    bool join(quint16 port, const QByteArray& nick)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(5000))
-            return false;
-        socket.write("PASS vell\r\nNICK " + nick + "\r\nUSER " + nick + " 0 * :x\r\n");
-        if (!waitFor(" 376 "))
-            return false;
-        socket.write("JOIN #lobby abc\r\n");
-        return waitFor(" 366 ");
-    }
-    void say(const QByteArray& line)
-    {
-        socket.write(line + "\r\n");
-        socket.flush();
-    }
-    bool waitFor(const QByteArray& text)
-    {
-        for (int waited = 0; !received.contains(text) && waited < 10000; waited += 20) {
-            QTest::qWait(20);
-            received += socket.readAll();
-        }
-        return received.contains(text);
-    }
-    QTcpSocket socket;
-    QByteArray received;
-};
+using Player = RawIrcClient;
 
 QStringList column(QListWidget* list)
 {

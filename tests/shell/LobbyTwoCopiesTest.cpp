@@ -5,6 +5,7 @@
 #include "settings/CountryCode.h"
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
+#include "support/RawIrcClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,31 +29,6 @@ bool listed(QListWidget* list, const QString& nick)
     return !list->findItems(nick, Qt::MatchExactly).isEmpty();
 }
 
-// A plain IRC client of the test's own, to see what the server sees.
-class Observer {
-public:
-    bool connect(quint16 port, const QByteArray& channel, const QByteArray& key)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(5000))
-            return false;
-        socket.write("PASS vell\r\nNICK watcher\r\nUSER watcher 0 * :watcher\r\n");
-        if (!waitFor(" 376 "))
-            return false;
-        socket.write("JOIN " + channel + " " + key + "\r\n");
-        return waitFor(" 366 ");
-    }
-    bool waitFor(const QByteArray& text, int timeoutMs = 10000)
-    {
-        for (int waited = 0; !received.contains(text) && waited < timeoutMs; waited += 50) {
-            QTest::qWait(50);
-            received += socket.readAll();
-        }
-        return received.contains(text);
-    }
-    QTcpSocket socket;
-    QByteArray received;
-};
 } // namespace
 
 TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
@@ -75,8 +51,8 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     putSetting("GTA2folder", folder);
     putSetting("Country", "225");
 
-    Observer watcher;
-    ASSERT_TRUE(watcher.connect(irc.port(), "#lobby", "abc"));
+    RawIrcClient watcher;
+    ASSERT_TRUE(watcher.join(irc.port(), "watcher"));
 
     frmSkelmar& alice = start();
     frmSkelmar bob;

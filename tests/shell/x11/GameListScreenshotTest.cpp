@@ -1,12 +1,14 @@
 // The main window with a filled game list on a real X server, saved as a picture:
 // SKELMAR_SCREENSHOT=/path/shot.png picks the file (default: game-list.png in the working folder).
 #include "../LobbyFixture.h"
+#include "support/RawIrcClient.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
-#include <QTcpSocket>
+#include <memory>
+#include <vector>
 
 class GameListScreenshot : public LobbyTest {};
 
@@ -26,18 +28,13 @@ TEST_F(GameListScreenshot, FilledGameListOnScreen)
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return w.chatText().contains("Login complete."); }, 20000));
 
-    QList<QTcpSocket*> hosts;
+    std::vector<std::unique_ptr<RawIrcClient>> hosts;
     const QList<QByteArray> games = {"Zaibatsu 24C", "Loonies 1AAR", "Yakuza 0C5", "Krishna 3"};
     for (const QByteArray& game : games) {
         const QList<QByteArray> parts = game.split(' ');
-        auto* s = new QTcpSocket(&w);
-        s->connectToHost(QHostAddress::LocalHost, irc.port());
-        ASSERT_TRUE(s->waitForConnected(5000));
-        s->write("PASS vell\r\nNICK " + parts[0] + "\r\nUSER x 0 * :x\r\n");
-        QByteArray got;
-        ASSERT_TRUE(waitUntil([&] { got += s->readAll(); return got.contains(" 376 "); }));
-        s->write("JOIN #lobby abc\r\nNOTICE #lobby :" + parts[1] + "\r\n");
-        hosts << s;
+        hosts.push_back(std::make_unique<RawIrcClient>());
+        ASSERT_TRUE(hosts.back()->join(irc.port(), parts[0]));
+        hosts.back()->say("NOTICE #lobby :" + parts[1]);
     }
     ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == games.size(); }, 20000));
     QTest::keyClicks(w.txtChatMsg, "gg, who hosts next?");

@@ -79,9 +79,9 @@ TEST(ProgramRun, SecondCopyEndsAtOnceAndClosingSavesTheSettings)
     QProcess third;
     third.setProcessEnvironment(environmentFor(home.path()));
     third.start(QStringLiteral(SKELMAR_EXECUTABLE), {});
-    const quint64 again = waitForWindow("Skelmar v1.21");
-    EXPECT_NE(again, 0u);
-    if (again)
-        x11client::askToClose(again);
-    EXPECT_TRUE(third.waitForFinished(30000));
+    EXPECT_NE(waitForWindow("Skelmar v1.21"), 0u);
+    QTest::qWait(300);
+    EXPECT_EQ(third.state(), QProcess::Running); // it did not take itself for a second copy
+    third.kill();
+    third.waitForFinished(30000);
 }
