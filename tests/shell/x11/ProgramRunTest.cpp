@@ -1,5 +1,4 @@
 // The real program under an X server: one copy per home, and what closing it leaves behind.
-#include "platform/ForeignWindows.h"
 #include "support/PeFixture.h"
 #include "support/X11Client.h"
 
@@ -11,10 +10,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-quint64 waitForWindow(const QString& title)
+// The program's main window: found by title and by the process that owns it, so that windows of
+// other programs on the same X server never get in the way.
+quint64 waitForWindow(const QProcess& process)
 {
     for (int i = 0; i < 300; ++i) {
-        if (const quint64 id = ForeignWindows::current().find(title, false))
+        if (const quint64 id = x11client::windowOfProcess(process.processId(), "Skelmar v1.21"))
             return id;
         QTest::qWait(100);
     }
@@ -50,7 +51,7 @@ TEST(ProgramRun, SecondCopyEndsAtOnceAndClosingSavesTheSettings)
     first.setProcessEnvironment(environmentFor(home.path()));
     first.start(QStringLiteral(SKELMAR_EXECUTABLE), {});
     ASSERT_TRUE(first.waitForStarted());
-    const quint64 window = waitForWindow("Skelmar v1.21");
+    const quint64 window = waitForWindow(first);
     ASSERT_NE(window, 0u) << first.readAllStandardError().toStdString();
 
     QProcess second;
@@ -62,7 +63,7 @@ TEST(ProgramRun, SecondCopyEndsAtOnceAndClosingSavesTheSettings)
     EXPECT_EQ(first.state(), QProcess::Running);
 
     ASSERT_TRUE(x11client::askToClose(window));
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(first.waitForFinished(30000)) << first.readAllStandardError().toStdString();
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
 
     ASSERT_TRUE(reg.open(QIODevice::ReadOnly));
@@ -79,7 +80,7 @@ TEST(ProgramRun, SecondCopyEndsAtOnceAndClosingSavesTheSettings)
     QProcess third;
     third.setProcessEnvironment(environmentFor(home.path()));
     third.start(QStringLiteral(SKELMAR_EXECUTABLE), {});
-    EXPECT_NE(waitForWindow("Skelmar v1.21"), 0u);
+    EXPECT_NE(waitForWindow(third), 0u);
     QTest::qWait(300);
     EXPECT_EQ(third.state(), QProcess::Running); // it did not take itself for a second copy
     third.kill();
