@@ -30,6 +30,9 @@ public:
         env_.insert(QStringLiteral("WINEPREFIX"), folder);
         env_.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
         env_.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+        // Importing needs no display. With one, Wine's desktop process would join the test X
+        // server and offer it a notification area, which other tests rely on not being there.
+        env_.remove(QStringLiteral("DISPLAY"));
     }
     // Ends the prefix's wineserver, and with it every Wine process of this prefix only.
     ~WinePrefix()
