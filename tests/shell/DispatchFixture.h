@@ -62,6 +62,17 @@ public:
     std::optional<QString> autoAnswer;
 };
 
+// A started window as the lobby login leaves it: nick "me" in #lobby (key abc), chat lines
+// without time stamps so tests can compare them.
+inline void readyForLobby(frmSkelmar& w)
+{
+    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    w.txtNick->setText(QStringLiteral("me"));
+    w.ownNick = QStringLiteral("me");
+    w.channelName = QStringLiteral("#lobby");
+    w.channelKey = QStringLiteral("abc");
+}
+
 // A main window whose lobby socket is connected to a peer inside the test on 127.0.0.1, so
 // what the window sends can be read and what the "server" sends arrives through the reader.
 class DispatchTest : public ShellTest {
@@ -69,12 +80,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        frmSkelmar& w = start();
-        frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
-        w.txtNick->setText(QStringLiteral("me"));
-        w.ownNick = QStringLiteral("me");
-        w.channelName = QStringLiteral("#lobby");
-        w.channelKey = QStringLiteral("abc");
+        readyForLobby(start());
         connectPeer();
     }
 

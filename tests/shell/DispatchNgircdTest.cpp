@@ -59,11 +59,7 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
     pings.autoAnswer = QStringLiteral("12");
 
     frmSkelmar& w = start();
-    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
-    w.txtNick->setText(QStringLiteral("me"));
-    w.ownNick = QStringLiteral("me");
-    w.channelName = QStringLiteral("#lobby");
-    w.channelKey = QStringLiteral("abc");
+    readyForLobby(w);
     // Connecting the socket sends the login; the greeting's end makes the window join.
     w.sockIRC->connectToHost(QHostAddress::LocalHost, ngircd.port());
     ASSERT_TRUE(chatShows(QStringLiteral("Login complete."), 10000)) << w.chatText().toStdString();

@@ -84,9 +84,18 @@ bool waitForPort(quint16 port, int timeoutMs)
     return false;
 }
 
+LocalServer::LocalServer() { openUp(dir_); }
+LocalServer::~LocalServer() { kill(); }
+
+bool LocalServer::launch(const QString& program, const QStringList& arguments)
+{
+    return startAndWait(process_, program, arguments, port_, why_);
+}
+
+void LocalServer::kill() { stopProcess(process_); }
+
 Ngircd::Ngircd() : Ngircd(Options{}) {}
-Ngircd::Ngircd(Options options) : options_(std::move(options)) { openUp(dir_); }
-Ngircd::~Ngircd() { stop(); }
+Ngircd::Ngircd(Options options) : options_(std::move(options)) {}
 
 bool Ngircd::start()
 {
@@ -117,14 +126,8 @@ bool Ngircd::start()
         return false;
     }
     // Its log goes to the process channel, which is read only on failure: bounded by the pipe.
-    return startAndWait(process_, QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf},
-                        port_, why_);
+    return launch(QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf});
 }
-
-void Ngircd::stop() { stopProcess(process_); }
-
-HttpServer::HttpServer() { openUp(dir_); }
-HttpServer::~HttpServer() { stopProcess(process_); }
 
 bool HttpServer::put(const QString& path, const QByteArray& body)
 {
@@ -134,15 +137,10 @@ bool HttpServer::put(const QString& path, const QByteArray& body)
 bool HttpServer::start()
 {
     port_ = freePort();
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    return startAndWait(process_, QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
-                         QStringLiteral("127.0.0.1"), QString::number(port_), QStringLiteral("--directory"), dir_.path()},
-                        port_, why_);
+    return launch(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                   QString::number(port_), QStringLiteral("--directory"), dir_.path()});
 }
-
-Tinyproxy::Tinyproxy() { openUp(dir_); }
-Tinyproxy::~Tinyproxy() { stopProcess(process_); }
 
 bool Tinyproxy::start()
 {
@@ -155,8 +153,7 @@ bool Tinyproxy::start()
         why_ = QStringLiteral("cannot write the tinyproxy configuration");
         return false;
     }
-    return startAndWait(process_, QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf},
-                        port_, why_);
+    return launch(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf});
 }
 
 } // namespace localservers

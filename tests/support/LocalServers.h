@@ -14,10 +14,30 @@ quint16 freePort();
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitForPort(quint16 port, int timeoutMs = 10000);
 
+// What every server here has: a folder of its own (readable by the user a server drops to),
+// its process (killed when the object goes), its port and why it would not start.
+class LocalServer {
+public:
+    quint16 port() const { return port_; }
+    QString why() const { return why_; }
+
+protected:
+    LocalServer();
+    ~LocalServer();
+    // Starts the program and waits until it accepts connections on port_.
+    bool launch(const QString& program, const QStringList& arguments);
+    void kill();
+
+    QTemporaryDir dir_;
+    QProcess process_;
+    quint16 port_ = 0;
+    QString why_;
+};
+
 // ngircd as the lobby server: password, a MOTD (so the greeting ends with 376), the channel
 // with its key, no flood penalties, and an IRC operator "testop" (password "testop") who may
 // set channel modes (to make itself channel operator, e.g. to KICK).
-class Ngircd {
+class Ngircd : public LocalServer {
 public:
     struct Options {
         QString password = QStringLiteral("vell");
@@ -27,53 +47,26 @@ public:
     };
     Ngircd();
     explicit Ngircd(Options options);
-    ~Ngircd();
     bool start();
-    void stop(); // kills the server, as a crash would
-    quint16 port() const { return port_; }
+    void stop() { kill(); } // as a crash would
     const Options& options() const { return options_; }
-    QString why() const { return why_; }
 
 private:
     Options options_;
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
-    QString why_;
 };
 
 // A plain HTTP server (python3 -m http.server) serving the files of its folder.
-class HttpServer {
+class HttpServer : public LocalServer {
 public:
-    HttpServer();
-    ~HttpServer();
     // Writes a file to serve at /path (folders created as needed).
     bool put(const QString& path, const QByteArray& body);
     bool start();
-    quint16 port() const { return port_; }
-    QString why() const { return why_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
-    QString why_;
 };
 
 // tinyproxy on 127.0.0.1, allowing only 127.0.0.1.
-class Tinyproxy {
+class Tinyproxy : public LocalServer {
 public:
-    Tinyproxy();
-    ~Tinyproxy();
     bool start();
-    quint16 port() const { return port_; }
-    QString why() const { return why_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
-    QString why_;
 };
 
 } // namespace localservers
