@@ -1,0 +1,125 @@
+#pragma once
+#include "HostFacts.h"
+#include "LobbyStatus.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class NameLookup;
+class PingService;
+struct Announcement;
+
+// What a lobby connection needs to know before it opens: where to go and who logs in.
+struct LobbyLogin {
+    QString host;
+    quint16 port = 0;
+    QString channel; // with its leading "#"
+    QString channelKey;
+    QString password;     // sent as PASS; empty: no PASS line
+    QString nick;
+    bool behindRouter = true;  // no external address: the real name carries the router mark
+    QString countryCode;       // as it travels in the real name ("E1", "-", ...)
+    QString releaseCode;       // the GTA2 release code ("2" for 10.5)
+};
+
+// How a chat line reads: the window may draw the kinds differently; the text is always plain.
+enum class ChatLineKind {
+    Info,    // the program's own messages (connected, logging in, login complete, ...)
+    Error,   // something failed; the text says what and what to do
+    Channel, // "<nick> text" and actions in the channel
+    Private, // a message to the user, or one to somebody else that reached us
+    Event,   // joins, quits, parts, kicks, nick changes
+};
+
+// Why a user left the channel.
+enum class UserLeaving { Quit, Part, Kick };
+
+// One connection to the lobby server, without a window. It owns the socket, cuts the received
+// bytes into lines, answers the keep-alive, looks up and pings the hosts that lines name
+// (through the services given to it) and hands every line on in the order the server sent it,
+// as the typed signals below. Status codes follow the ten states of a lobby socket.
+//
+// Every text that reaches the user goes out through chatLine(); nothing here reads or writes a
+// widget.
+class LobbySession : public QObject {
+    Q_OBJECT
+public:
+    // The services are not owned and must outlive the session.
+    LobbySession(NameLookup& lookup, PingService& ping, QObject* parent = nullptr);
+    ~LobbySession() override;
+
+    // Opens a connection and logs in when it connects. An earlier connection is dropped first
+    // (without QUIT). The attempt ends with connectTimedOut() when it has not connected within
+    // the connect time-out (15 s).
+    void open(const LobbyLogin& login);
+    // The user's Disconnect: QUIT when the status last shown was a live one, then the socket
+    // closes, "* Disconnected *" is shown and disconnected() follows. Safe to call when closed.
+    void disconnectFromLobby();
+    // Sends one line (CR LF added). "Unable to send data." as an Error line when not connected.
+    void send(const QString& line);
+    // An error report: shown as an Error line and sent to the configured report nick.
+    void reportError(const QString& text);
+    // Only the lobby half of a report.
+    void sendReport(const QString& text);
+
+    // The socket's state now, and what the status tick showed last.
+    LobbyStatus status() const;
+    LobbyStatus shownStatus() const;
+    // True from the socket's connect to Disconnect (or a new attempt).
+    bool isConnected() const;
+    // True once the channel's names arrived after login.
+    bool isLoggedIn() const;
+    const QString& ownNick() const;
+    const QString& channel() const;
+    const QString& channelKey() const;
+    // The local address of the connection ("" when closed).
+    QString localAddress() const;
+
+    // The connect time-out and the lookup deadline, for tests.
+    void setConnectTimeoutMs(int ms);
+    void setLookupDeadlineMs(int ms);
+
+    // Feeds received bytes as if the socket had read them (fuzzers and benchmarks).
+    void feedForTesting(const QByteArray& bytes);
+
+signals:
+    // The status tick (once a second) found a new status; Closing and Error run Disconnect
+    // right after this signal.
+    void statusChanged(LobbyStatus status);
+    // A line for the chat view.
+    void chatLine(const QString& text, ChatLineKind kind);
+    // The attempt connected (login lines were sent), or did not connect in time.
+    void connected();
+    void connectTimedOut();
+    // The connection ended (Disconnect ran): the lists of users and games empty.
+    void disconnected();
+    // The server's greeting ended (376 or 422): MODE and JOIN went out.
+    void greetingEnded();
+    // The channel's names (without prefix marks); the first 353 after login also brings
+    // loginComplete().
+    void namesReceived(const QStringList& nicks);
+    void loginComplete();
+    // The server refused the nick (432/433) or another reason ends the login (banned, the
+    // channel is full or keyed differently): the chat line says which; Disconnect follows.
+    void nickRefused();
+    // A user came; `self` when it is the user's own join (facts.address: the address the
+    // server saw).
+    void userJoined(const QString& nick, const HostFacts& facts, bool self);
+    void userLeft(const QString& nick, UserLeaving how);
+    void userRenamed(const QString& oldNick, const QString& newNick);
+    // The user was kicked: Disconnect follows.
+    void kickedOut(const QString& reason);
+    // Game notices: an announcement with its host's facts (address and ping), the close
+    // notice, and a player telling us they are joining our game.
+    void announcement(const QString& nick, const Announcement& game, const HostFacts& facts);
+    void gameClosed(const QString& nick);
+    void joinNotice(const QString& nick, bool behindRouter);
+    // A WHO reply (352): the nick it is about, its host field, and that host's address.
+    void whoReply(const QString& nick, const QString& host, const HostFacts& facts);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
