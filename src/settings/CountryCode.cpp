@@ -1,7 +1,0 @@
-#include "CountryCode.h"
-
-QString& countryCode()
-{
-    static QString code;
-    return code;
-}
