@@ -1,5 +1,6 @@
 // Which listed games the user may join, and the exact line that says why not.
 #include "games/GameAddress.h"
+#include "games/Gta2NetworkWindow.h"
 #include "games/JoinRules.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +128,35 @@ TEST(GameAddress, AcceptsAddressesAndHostNamesOnly)
     }
     EXPECT_FALSE(gameAddressFromText(QString(300, u'a')).has_value());
     EXPECT_TRUE(badGameAddressMessage(QStringLiteral("1.2.3")).contains(QStringLiteral("192.168.0.10")));
+}
+
+namespace {
+// Answers window searches from a list of titles that are "open", recording what was asked.
+class TitledWindows : public ForeignWindows {
+public:
+    QStringList open;
+    QStringList asked;
+    Id find(const QString& title, bool allowPrefix) override
+    {
+        asked << title;
+        EXPECT_FALSE(allowPrefix) << "GTA2's network window is matched by its whole title";
+        const qsizetype i = open.indexOf(title);
+        return i < 0 ? 0 : Id(100 + i);
+    }
+    bool bringToFront(Id) override { return true; }
+    bool sendAltC(Id) override { return true; }
+};
+} // namespace
+
+TEST(Gta2NetworkWindow, FoundInAnyOfItsLanguagesInOrder)
+{
+    TitledWindows windows;
+    EXPECT_EQ(findGta2NetworkWindow(windows), 0u);
+    EXPECT_EQ(windows.asked, gta2NetworkWindowTitles());
+    EXPECT_EQ(windows.asked.value(1).toLatin1(), QByteArray("GTA2 en r\xe9seau"));
+
+    windows.open = {QStringLiteral("Netzwerk GTA2")};
+    windows.asked.clear();
+    EXPECT_EQ(findGta2NetworkWindow(windows), 100u);
+    EXPECT_EQ(windows.asked.size(), 3); // stops at the first title found
 }
