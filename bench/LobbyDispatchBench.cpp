@@ -7,7 +7,7 @@
 // Prints lines per second for each. Usage: bench_lobby_dispatch [scale], scale 1 by default
 // (0.1 for a quick look).
 #include "games/PingService.h"
-#include "settings/frmSettings.h"
+#include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
 
 #include <QApplication>
@@ -73,8 +73,9 @@ int main(int argc, char** argv)
     InstantPings pings;
     PingService::install(&pings);
     {
-        frmSkelmar w;
-        frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+        Settings settings;
+        frmSkelmar w(settings);
+        settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));
         w.ownNick = QStringLiteral("me");
         w.channelName = QStringLiteral("#lobby");
@@ -131,6 +132,5 @@ int main(int argc, char** argv)
         report("channel PRIVMSG", chatLines + 1, runPhase(*server, chat, phaseDone));
     }
     PingService::install(nullptr);
-    frmSettings::unload();
     return 0;
 }

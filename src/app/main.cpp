@@ -1,6 +1,7 @@
 // Skelmar: the lobby for GTA2 network games.
 #include "BuildInfo.h"
 #include "common/SkelmarHome.h"
+#include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
 
 #include <QApplication>
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
     if (!instanceLock.tryLock(0))
         return 0;
 
-    frmSkelmar window;
+    Settings settings;
+    frmSkelmar window(settings);
     window.Form_Load(commandLineText(argc, argv));
     if (window.hasEnded())
         return 0;

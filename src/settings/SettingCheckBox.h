@@ -1,4 +1,6 @@
 #pragma once
+#include "Settings.h"
+
 #include <QCheckBox>
 
 // A check box whose state is one of the numbers the settings store: 0 unchecked, 1 checked,
@@ -13,7 +15,7 @@ public:
     // Any number other than 0, 1 or 2 raises "Invalid property value" and leaves the box as it was.
     void setValue(int number);
 
-    static constexpr qint32 ErrInvalidPropertyValue = 380;
+    static constexpr qint32 ErrInvalidPropertyValue = Settings::ErrInvalidPropertyValue;
 
 protected:
     void nextCheckState() override;

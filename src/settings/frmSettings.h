@@ -1,34 +1,30 @@
 #pragma once
-#include "CountryCode.h"
 #include "SettingCheckBox.h"
-#include "cRegistry.h"
+#include "Settings.h"
 
 #include <QDialog>
 
+class Dialogs;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-// The settings dialog, which is also the program's live copy of the settings: other windows
-// read a setting straight from its controls (the chat asks chkTime, the alerts ask
-// cboLocation1 and txtPing). There is one shared instance. The first touch creates it and
-// loads every value from HKEY_LOCAL_MACHINE\SOFTWARE\Skelmar, shown or not; OK stores every
-// value and discards the instance, Cancel (or closing the window) discards it unsaved, and the
-// next touch loads again, so outside an open dialog the controls hold the stored values.
+// The settings dialog. It edits the program's Settings live: every change of a control is the
+// setting's value at once, for every reader, saved or not. OK stores every value and closes,
+// Cancel (or closing the window, or Escape) drops the edits and closes; either way the dialog
+// discards itself, and opening it again shows the settings as they then are.
 class frmSettings : public QDialog {
     Q_OBJECT
 public:
-    // The shared instance, created and loaded on first touch. A load that meets a stored
-    // value it cannot use raises AppError; the instance then stays as loaded so far.
-    static frmSettings* instance();
-    // True while an instance exists (touching instance() would not load anything).
-    static bool isLoaded();
-    // Discards the instance without storing anything (program shutdown). Not for use from
-    // the dialog's own handlers.
-    static void unload();
-
+    // The settings and the dialogs are not owned and must outlive the dialog.
+    frmSettings(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
     ~frmSettings() override;
+
+    // Fills the lists and shows the settings in the controls. When nobody has read the settings
+    // yet they load now, and a stored value that cannot be used raises AppError (the controls
+    // then show what was loaded before it).
+    void Form_Load();
 
     QComboBox* cboCountry;
     QComboBox* cboLocation1;
@@ -49,9 +45,6 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
-    // The dialog's own way into the registry.
-    cRegistry settingsRegistry;
-
 public slots:
     // Escape and the window's close button end like Cancel.
     void reject() override;
@@ -64,22 +57,16 @@ private slots:
     void cmdCancel_Click();
 
 private:
-    frmSettings();
     void buildLayout();
-    void Form_Load();
+    void wireEdits();
     void fillCountryLists();
-    void loadProxy();
-    void loadCountry();
-    void loadLocations();
-    void loadPing();
-    void loadAlerts();
-    void loadDisplayAndKeys();
-    void saveSettings();
-
-    Variant readSetting(const QString& name);
-    void writeSetting(const QString& name, const Variant& value);
-    // Closes the window and lets the next touch build a fresh, freshly loaded instance.
+    void showSettings();
+    SettingCheckBox* boxOf(Settings::Check which) const;
+    // Closes the window and lets it go; the next opening builds a fresh one.
     void discard();
 
-    static frmSettings* instance_;
+    Settings& settings_;
+    Dialogs& dialogs_;
+    // True while the controls are being filled from the settings: nothing flows back then.
+    bool showing_ = false;
 };

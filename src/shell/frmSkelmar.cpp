@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "ClickableLabel.h"
 #include "DesignLayout.h"
+#include "settings/frmSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,7 +67,7 @@ QTimer* makeTimer(QObject* parent, const char* name, int interval, bool on)
 }
 } // namespace
 
-frmSkelmar::frmSkelmar(QWidget* parent) : QMainWindow(parent)
+frmSkelmar::frmSkelmar(Settings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("frmSkelmar"));
     setWindowIcon(appIcon());
@@ -82,7 +83,11 @@ frmSkelmar::frmSkelmar(QWidget* parent) : QMainWindow(parent)
     wireGameList();
 }
 
-frmSkelmar::~frmSkelmar() = default;
+frmSkelmar::~frmSkelmar()
+{
+    // An open settings dialog is a window of its own; it goes with the program's window.
+    delete settingsDialog_.data();
+}
 
 void frmSkelmar::buildControls()
 {

@@ -9,6 +9,7 @@
 #include "settings/cRegistry.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTcpSocket>
 #include <functional>
 
@@ -22,13 +23,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class ClickableLabel;
+class Settings;
+class frmSettings;
 
 // The main window. It is the program: it owns every control, both sockets, the timers and the
 // connection, game and installation state; the other modules are operations it calls.
 class frmSkelmar : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmSkelmar(QWidget* parent = nullptr);
+    // The settings are not owned and must outlive the window.
+    explicit frmSkelmar(Settings& settings, QWidget* parent = nullptr);
     ~frmSkelmar() override;
 
     // The start-up sequence after the single-instance check: builds the lists, decides the
@@ -290,6 +294,9 @@ private:
     // the window is taken down (a socket closing on deletion, a list clearing itself).
     QObject lobbyIntakeContext_;
 
+    Settings& settings_;
+    // The settings dialog while it is open (it discards itself when closed).
+    QPointer<frmSettings> settingsDialog_;
     ChatLog chat_;
     int displayDepth_ = 0;
     bool closeStepsDone_ = false;

@@ -9,7 +9,7 @@
 #include "discovery/BootstrapRequest.h"
 #include "discovery/frmUpdate.h"
 #include "settings/ProxyPort.h"
-#include "settings/frmSettings.h"
+#include "settings/Settings.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,11 +29,10 @@ void frmSkelmar::startBootstrap()
 {
     cmdConnect->setEnabled(false);
 
-    const frmSettings* settings = frmSettings::instance();
     ProxySettings proxy;
-    proxy.enabled = settings->chkUseProxy->value() == 1;
-    proxy.server = settings->txtProxyServer->text();
-    proxy.portText = settings->txtProxyPort->text();
+    proxy.enabled = settings_.proxyEnabled();
+    proxy.server = settings_.proxyServer();
+    proxy.portText = settings_.proxyPortText();
     proxy.port = proxyPortNumber(proxy.portText.trimmed());
     const BootstrapTarget target = bootstrapTarget(config::bootstrapDirect(), config::bootstrapProxy(), proxy);
     if (!target.viaProxy)

@@ -3,9 +3,8 @@
 
 #include "common/AnsiCodePage.h"
 #include "common/Config.h"
-#include "settings/frmSettings.h"
+#include "settings/Settings.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -24,7 +23,7 @@ void frmSkelmar::displaychat(const QString& Msg)
     ++displayDepth_;
     try {
         // Reading the setting is the settings dialog's first touch in most runs: it loads then.
-        const bool stamped = frmSettings::instance()->chkTime->checkState() == Qt::Checked;
+        const bool stamped = settings_.timeStamps();
         showChatLine(stamped ? chatTimeStamp() + QStringLiteral(" - ") + Msg : Msg);
     } catch (const AppError& e) {
         const QString report = QStringLiteral("error during display chat: %1 %2").arg(e.number()).arg(e.description());

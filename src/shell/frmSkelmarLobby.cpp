@@ -3,7 +3,7 @@
 
 #include "common/Config.h"
 #include "platform/Dialogs.h"
-#include "settings/CountryCode.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +73,7 @@ void frmSkelmar::sockIRC_Connect()
     // The real name carries the router mark, the country and the release to every other copy.
     send(QStringLiteral("USER ") + ownNick + u' ' + sockIRC->localAddress().toString() +
          (noExternalIp ? QStringLiteral(" Skelmar :Skelmar R") : QStringLiteral(" Skelmar :Skelmar ")) +
-         countryCode() + u' ' + gta2.gta2Version);
+         settings_.countryCode() + u' ' + gta2.gta2Version);
 }
 
 void frmSkelmar::sockIRC_Error(QAbstractSocket::SocketError error)

@@ -1,6 +1,7 @@
 // The menu items that open something: the settings dialog and the help text.
 #include "frmSkelmar.h"
 
+#include "platform/Dialogs.h"
 #include "platform/ProgramRunner.h"
 #include "settings/frmSettings.h"
 
@@ -13,7 +14,14 @@
 void frmSkelmar::mnuSettingsSettings_Click()
 {
     try {
-        frmSettings* dialog = frmSettings::instance();
+        // The settings load on their first use; a stored value they cannot use stops here, and
+        // the next try shows what was loaded.
+        settings_.ensureLoaded();
+        if (!settingsDialog_) {
+            settingsDialog_ = new frmSettings(settings_, Dialogs::current());
+            settingsDialog_->Form_Load();
+        }
+        frmSettings* dialog = settingsDialog_;
         dialog->show();
         dialog->raise();
         dialog->activateWindow();

@@ -39,7 +39,7 @@ void frmSkelmar::shutdown()
         return;
     shuttingDown_ = true;
     writeGta2NetworkSettings();
-    frmSettings::unload();
+    delete settingsDialog_.data();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible())
             w->close();

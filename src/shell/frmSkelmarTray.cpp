@@ -6,7 +6,7 @@
 #include "desktop/TrayIcon.h"
 #include "desktop/TrayIconRecord.h"
 #include "desktop/modPlayWave.h"
-#include "settings/frmSettings.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,19 +103,19 @@ void frmSkelmar::trayAlert(bool soundWanted, const QString& relativePath, const 
 
 AlertSettings frmSkelmar::alertSettings() const
 {
-    const frmSettings* s = frmSettings::instance();
+    using Check = Settings::Check;
     AlertSettings a;
-    a.flash1 = s->chkFlash1->value();
-    a.flash2 = s->chkFlash2->value();
-    a.flash3 = s->chkFlash3->value();
-    a.sound1 = s->chkSound1->value();
-    a.sound2 = s->chkSound2->value();
-    a.sound3 = s->chkSound3->value();
-    a.location1Index = s->cboLocation1->currentIndex();
-    a.location2Index = s->cboLocation2->currentIndex();
-    a.location1Text = s->cboLocation1->currentText();
-    a.location2Text = s->cboLocation2->currentText();
-    a.pingThresholdText = s->txtPing->text();
+    a.flash1 = settings_.check(Check::Flash1);
+    a.flash2 = settings_.check(Check::Flash2);
+    a.flash3 = settings_.check(Check::Flash3);
+    a.sound1 = settings_.check(Check::Sound1);
+    a.sound2 = settings_.check(Check::Sound2);
+    a.sound3 = settings_.check(Check::Sound3);
+    a.location1Index = settings_.location1Index();
+    a.location2Index = settings_.location2Index();
+    a.location1Text = settings_.location1Name();
+    a.location2Text = settings_.location2Name();
+    a.pingThresholdText = settings_.pingText();
     return a;
 }
 

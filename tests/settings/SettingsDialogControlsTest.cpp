@@ -1,4 +1,5 @@
 #include "SettingsTestFixture.h"
+#include "settings/CountryTable.h"
 #include "settings/ProxyPort.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,7 @@ using SettingsControls = SettingsTest;
 // Other windows find the controls by name and the user reads these exact words.
 TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
 {
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Skelmar settings"));
 
     const std::pair<const char*, const char*> buttons[] = {
@@ -67,9 +68,64 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
     EXPECT_EQ(f->txtProxyPort->maxLength(), 5);
 }
 
+TEST_F(SettingsControls, TheDialogShowsTheSettings)
+{
+    storeNation(QStringLiteral("244"));
+    storeSetting(QStringLiteral("Sound2"), QStringLiteral("2"));
+    storeSetting(QStringLiteral("ProxyPort"), QStringLiteral("3128"));
+    storeSetting(QStringLiteral("ProxyEnable"), QStringLiteral("1"));
+    frmSettings* f = openDialog();
+
+    EXPECT_FALSE(f->isVisible()) << "filling it does not show it";
+    EXPECT_EQ(f->cboCountry->currentText(), QStringLiteral("United States"));
+    EXPECT_EQ(f->cboLocation1->currentIndex(), 225);
+    EXPECT_EQ(f->cboLocation2->currentIndex(), -1);
+    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150"));
+    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("3128"));
+    EXPECT_EQ(f->chkUseProxy->value(), 1);
+    EXPECT_EQ(f->chkSound2->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(f->chkFlash3->value(), 1);
+    EXPECT_EQ(f->chkDisable->value(), 1);
+    EXPECT_EQ(f->chkTime->value(), 1);
+    EXPECT_EQ(f->chkFlash1->value(), 0);
+    EXPECT_TRUE(store->writeLog().isEmpty());
+}
+
+// The menu's first opening is what loads the settings in a run where nothing read them yet: a
+// value they cannot use is raised to the menu's trap, and the dialog shows what was loaded.
+TEST_F(SettingsControls, AFailedLoadIsRaisedAndTheDialogShowsWhatWasLoaded)
+{
+    storeSetting(QStringLiteral("Country"), QStringLiteral("12"));
+    storeSetting(QStringLiteral("Flash2"), QStringLiteral("7"));
+    dialog = new frmSettings(*settings, dialogs);
+    EXPECT_THROW(dialog->Form_Load(), AppError);
+    dialog->Form_Load();
+    EXPECT_EQ(dialog->cboCountry->currentIndex(), 12);
+    EXPECT_EQ(dialog->cboCountry->count(), 240);
+    EXPECT_EQ(dialog->txtPing->text(), QStringLiteral("150")) << "loaded before the failing value";
+    EXPECT_EQ(dialog->chkTime->value(), 0) << "not reached by the load";
+}
+
+TEST_F(SettingsControls, ListsHoldTheTableOnceOnEveryOpening)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        frmSettings* f = openDialog();
+        for (const QComboBox* list : {f->cboCountry, f->cboLocation1, f->cboLocation2}) {
+            ASSERT_EQ(list->count(), 240) << list->objectName().toStdString();
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items.append(list->itemText(i));
+            EXPECT_EQ(items, countryNames()) << list->objectName().toStdString();
+        }
+        f->cmdCancel->click();
+        flushDeletes();
+        ASSERT_FALSE(dialog);
+    }
+}
+
 TEST_F(SettingsControls, PingBoxPutsBack150ForAnythingButANumber)
 {
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->show();
 
     f->txtPing->setText(QStringLiteral("20"));
@@ -92,7 +148,7 @@ TEST_F(SettingsControls, PingBoxPutsBack150ForAnythingButANumber)
 
 TEST_F(SettingsControls, ProxyPortBoxPutsBack8080)
 {
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->show();
     ASSERT_EQ(f->txtProxyPort->text(), QString());
 
@@ -106,7 +162,7 @@ TEST_F(SettingsControls, ProxyPortBoxPutsBack8080)
 
 TEST_F(SettingsControls, ChoosingACountryMovesTheFirstLocation)
 {
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->cboLocation1->setCurrentIndex(3);
     f->cboCountry->setCurrentIndex(42);
     EXPECT_EQ(f->cboLocation1->currentIndex(), 42);
@@ -117,7 +173,7 @@ TEST_F(SettingsControls, ChoosingACountryMovesTheFirstLocation)
 
 TEST_F(SettingsControls, ClicksToggleOnlyBetweenCheckedAndUnchecked)
 {
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     SettingCheckBox* box = f->chkSound2;
     box->setValue(2);
     ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 
@@ -13,7 +14,7 @@ using SettingsSave = SettingsTest;
 TEST_F(SettingsSave, OkStoresEveryValueAsTextInItsOrder)
 {
     storeNation(QStringLiteral("244"));
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->show();
     f->cboCountry->setCurrentIndex(79);
     f->cboLocation2->setCurrentIndex(12);
@@ -41,14 +42,15 @@ TEST_F(SettingsSave, OkStoresEveryValueAsTextInItsOrder)
         EXPECT_EQ(storedSetting(n), std::optional<QString>(QString::fromLatin1(text))) << name;
         EXPECT_EQ(store->get(hkey::LocalMachine, SettingsKey, n)->type, regtype::Sz) << name;
     }
-    EXPECT_EQ(countryCode(), QStringLiteral("4F"));
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("4F"));
     EXPECT_TRUE(dialogs.boxes.isEmpty());
 
-    // Closed and discarded: the next touch is a fresh instance loaded from what was stored.
+    // Closed and discarded: the next opening shows the settings loaded from what was stored.
     EXPECT_FALSE(f->isVisible());
-    EXPECT_FALSE(frmSettings::isLoaded());
+    EXPECT_FALSE(settings->isLoaded());
     flushDeletes();
-    frmSettings* again = frmSettings::instance();
+    EXPECT_FALSE(dialog);
+    frmSettings* again = openDialog();
     EXPECT_EQ(again->cboCountry->currentIndex(), 79);
     EXPECT_EQ(again->cboLocation2->currentIndex(), 12);
     EXPECT_EQ(again->txtProxyServer->text(), QStringLiteral("proxy.example"));
@@ -60,21 +62,21 @@ TEST_F(SettingsSave, OkStoresEveryValueAsTextInItsOrder)
 TEST_F(SettingsSave, NoCountryIsStoredAsMinusOne)
 {
     storeNation(QStringLiteral("999"));
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     ASSERT_EQ(f->cboCountry->currentIndex(), -1);
     f->cmdOK->click();
     EXPECT_EQ(storedSetting(QStringLiteral("Country")), std::optional<QString>(QStringLiteral("-1")));
     EXPECT_EQ(storedSetting(QStringLiteral("Location1")), std::optional<QString>(QStringLiteral("-1")));
-    EXPECT_EQ(countryCode(), QStringLiteral("FFFF"));
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("FFFF"));
 
-    flushDeletes();
-    frmSettings::instance();
-    EXPECT_EQ(countryCode(), QStringLiteral("FFFFFFFF"));
+    // The next load of that value gives its 32-bit form.
+    settings->ensureLoaded();
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("FFFFFFFF"));
 }
 
 TEST_F(SettingsSave, EmptyProxyPortIsStoredEmpty)
 {
-    frmSettings::instance()->cmdOK->click();
+    openDialog()->cmdOK->click();
     EXPECT_EQ(storedSetting(QStringLiteral("ProxyPort")), std::optional<QString>(QString()));
     EXPECT_EQ(storedSetting(QStringLiteral("ProxyServer")), std::optional<QString>(QString()));
 }
@@ -82,7 +84,9 @@ TEST_F(SettingsSave, EmptyProxyPortIsStoredEmpty)
 TEST_F(SettingsSave, GreyedBoxKeepsItsNumber)
 {
     storeSetting(QStringLiteral("Sound2"), QStringLiteral("2"));
-    frmSettings::instance()->cmdOK->click();
+    frmSettings* f = openDialog();
+    EXPECT_EQ(f->chkSound2->checkState(), Qt::PartiallyChecked);
+    f->cmdOK->click();
     EXPECT_EQ(storedSetting(QStringLiteral("Sound2")), std::optional<QString>(QStringLiteral("2")));
 }
 
@@ -96,27 +100,64 @@ TEST_F(SettingsSave, LeavingWithoutOkStoresNothing)
     };
     for (const auto& [way, leave] : ways) {
         SCOPED_TRACE(way);
-        frmSettings* f = frmSettings::instance();
+        frmSettings* f = openDialog();
         f->show();
         ASSERT_EQ(f->chkTime->value(), 1);
+        ASSERT_TRUE(settings->timeStamps());
         f->chkTime->click();
-        EXPECT_EQ(frmSettings::instance()->chkTime->value(), 0) << "the live value is the edited one";
+        EXPECT_FALSE(settings->timeStamps()) << "the live value is the edited one";
 
         leave(f);
         EXPECT_FALSE(f->isVisible());
-        EXPECT_FALSE(frmSettings::isLoaded());
         flushDeletes();
+        EXPECT_FALSE(dialog) << "the dialog discards itself";
         EXPECT_TRUE(store->writeLog().isEmpty());
-        EXPECT_EQ(frmSettings::instance()->chkTime->value(), 1);
-        frmSettings::unload();
+        EXPECT_TRUE(settings->timeStamps()) << "the stored value is back";
     }
+}
+
+// While the dialog is open, every control is the live setting; the alerts and the connection
+// read them from the settings.
+TEST_F(SettingsSave, EveryControlIsTheLiveSetting)
+{
+    using Check = Settings::Check;
+    storeNation(QStringLiteral("244"));
+    frmSettings* f = openDialog();
+    QSignalSpy changed(settings.get(), &Settings::changed);
+
+    f->cboCountry->setCurrentIndex(79);
+    EXPECT_EQ(settings->countryIndex(), 79);
+    EXPECT_EQ(settings->location1Index(), 79) << "the first location follows the country";
+    f->cboLocation2->setCurrentIndex(12);
+    EXPECT_EQ(settings->location2Index(), 12);
+    f->txtPing->setText(QStringLiteral("99"));
+    EXPECT_EQ(settings->pingText(), QStringLiteral("99"));
+    f->txtPing->setText(QStringLiteral("x"));
+    EXPECT_EQ(settings->pingText(), QStringLiteral("150")) << "the box's default, not the letter";
+    f->txtProxyServer->setText(QStringLiteral("proxy.example"));
+    f->txtProxyPort->setText(QStringLiteral("3128"));
+    EXPECT_EQ(settings->proxyServer(), QStringLiteral("proxy.example"));
+    EXPECT_EQ(settings->proxyPortText(), QStringLiteral("3128"));
+    const std::pair<SettingCheckBox*, Check> boxes[] = {
+        {f->chkFlash1, Check::Flash1}, {f->chkFlash2, Check::Flash2},     {f->chkFlash3, Check::Flash3},
+        {f->chkSound1, Check::Sound1}, {f->chkSound2, Check::Sound2},     {f->chkSound3, Check::Sound3},
+        {f->chkUseProxy, Check::UseProxy}, {f->chkDisable, Check::DisableKeys}, {f->chkTime, Check::TimeStamps},
+    };
+    for (const auto& [box, which] : boxes) {
+        const int before = settings->check(which);
+        box->click();
+        EXPECT_NE(settings->check(which), before) << box->objectName().toStdString();
+        EXPECT_EQ(settings->check(which), box->value()) << box->objectName().toStdString();
+    }
+    EXPECT_GE(changed.count(), 9 + 7);
+    EXPECT_TRUE(store->writeLog().isEmpty()) << "nothing is stored before OK";
 }
 
 TEST_F(SettingsSave, FailedWriteKeepsTheDialogAndSaysWhy)
 {
     storeNation(QStringLiteral("244"));
     store->failWritesOf(QStringLiteral("Ping"));
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->show();
     f->txtPing->setText(QStringLiteral("99"));
     f->cmdOK->click();
@@ -124,34 +165,36 @@ TEST_F(SettingsSave, FailedWriteKeepsTheDialogAndSaysWhy)
     ASSERT_EQ(dialogs.boxes.size(), 1);
     const RecordingDialogs::Box& box = dialogs.boxes.first();
     EXPECT_EQ(box.title, QStringLiteral("Skelmar"));
+    EXPECT_EQ(box.icon, Dialogs::Icon::Critical);
     EXPECT_TRUE(box.text.contains(QStringLiteral("could not be saved"))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("'Ping' to value: '99'"))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("press OK again"))) << box.text.toStdString();
 
     // Nothing the user entered is lost, and what was written before the failure stays.
-    EXPECT_TRUE(frmSettings::isLoaded());
-    EXPECT_EQ(frmSettings::instance(), f);
+    flushDeletes();
+    ASSERT_TRUE(dialog);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->txtPing->text(), QStringLiteral("99"));
+    EXPECT_EQ(settings->pingText(), QStringLiteral("99")) << "the edit is still the live value";
     EXPECT_EQ(storedSetting(QStringLiteral("Location2")), std::optional<QString>(QStringLiteral("-1")));
     EXPECT_FALSE(storedSetting(QStringLiteral("Ping")));
-    EXPECT_EQ(countryCode(), QStringLiteral("E1"));
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("E1"));
 }
 
 TEST_F(SettingsSave, OkAfterTheCauseIsGoneSavesEverything)
 {
     store->setReadOnly(true);
-    frmSettings* f = frmSettings::instance();
+    frmSettings* f = openDialog();
     f->txtPing->setText(QStringLiteral("99"));
     f->cmdOK->click();
     ASSERT_EQ(dialogs.boxes.size(), 1);
     EXPECT_TRUE(store->writeLog().isEmpty());
-    EXPECT_TRUE(frmSettings::isLoaded());
+    EXPECT_TRUE(settings->isLoaded());
 
     store->setReadOnly(false);
     f->cmdOK->click();
     EXPECT_EQ(dialogs.boxes.size(), 1);
-    EXPECT_FALSE(frmSettings::isLoaded());
+    EXPECT_FALSE(settings->isLoaded());
     EXPECT_EQ(storedSetting(QStringLiteral("Ping")), std::optional<QString>(QStringLiteral("99")));
 }
 

@@ -1,46 +1,49 @@
+// Loading the settings from the store on their first use: stored values, the first-run
+// defaults taken from the system, and stored values the load cannot use.
 #include "SettingsTestFixture.h"
 #include "settings/CountryTable.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
 using SettingsLoad = SettingsTest;
+using Check = Settings::Check;
 
 struct Boxes {
     int flash1, flash2, flash3, sound1, sound2, sound3, useProxy, disable, time;
 };
 
-void expectBoxes(const frmSettings* f, const Boxes& b)
+void expectBoxes(const Settings& s, const Boxes& b)
 {
-    EXPECT_EQ(f->chkFlash1->value(), b.flash1);
-    EXPECT_EQ(f->chkFlash2->value(), b.flash2);
-    EXPECT_EQ(f->chkFlash3->value(), b.flash3);
-    EXPECT_EQ(f->chkSound1->value(), b.sound1);
-    EXPECT_EQ(f->chkSound2->value(), b.sound2);
-    EXPECT_EQ(f->chkSound3->value(), b.sound3);
-    EXPECT_EQ(f->chkUseProxy->value(), b.useProxy);
-    EXPECT_EQ(f->chkDisable->value(), b.disable);
-    EXPECT_EQ(f->chkTime->value(), b.time);
+    EXPECT_EQ(s.check(Check::Flash1), b.flash1);
+    EXPECT_EQ(s.check(Check::Flash2), b.flash2);
+    EXPECT_EQ(s.check(Check::Flash3), b.flash3);
+    EXPECT_EQ(s.check(Check::Sound1), b.sound1);
+    EXPECT_EQ(s.check(Check::Sound2), b.sound2);
+    EXPECT_EQ(s.check(Check::Sound3), b.sound3);
+    EXPECT_EQ(s.check(Check::UseProxy), b.useProxy);
+    EXPECT_EQ(s.check(Check::DisableKeys), b.disable);
+    EXPECT_EQ(s.check(Check::TimeStamps), b.time);
 }
 
 TEST_F(SettingsLoad, FirstRunInTheUnitedStatesWithoutProxy)
 {
     storeNation(QStringLiteral("244"));
-    frmSettings* f = frmSettings::instance();
+    EXPECT_FALSE(settings->isLoaded());
+    const Settings& s = *settings;
 
-    EXPECT_TRUE(frmSettings::isLoaded());
-    EXPECT_FALSE(f->isVisible()) << "a touch loads the settings without showing them";
-    EXPECT_EQ(f->cboCountry->currentText(), QStringLiteral("United States"));
-    EXPECT_EQ(f->cboLocation1->currentIndex(), 225);
-    EXPECT_EQ(f->cboLocation2->currentIndex(), -1);
-    EXPECT_EQ(countryCode(), QStringLiteral("E1"));
-    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150"));
-    EXPECT_EQ(f->txtProxyServer->text(), QString());
-    EXPECT_EQ(f->txtProxyPort->text(), QString()) << "an empty port box stays empty";
-    expectBoxes(f, {0, 0, 1, 0, 0, 0, 0, 1, 1});
+    EXPECT_EQ(s.countryIndex(), 225);
+    EXPECT_TRUE(s.isLoaded()) << "the first read loads";
+    EXPECT_EQ(s.location1Index(), 225);
+    EXPECT_EQ(s.location1Name(), QStringLiteral("United States"));
+    EXPECT_EQ(s.location2Index(), -1);
+    EXPECT_EQ(s.location2Name(), QString());
+    EXPECT_EQ(s.countryCode(), QStringLiteral("E1"));
+    EXPECT_EQ(s.pingText(), QStringLiteral("150"));
+    EXPECT_EQ(s.proxyServer(), QString());
+    EXPECT_EQ(s.proxyPortText(), QString()) << "an empty port stays empty";
+    EXPECT_FALSE(s.proxyEnabled());
+    EXPECT_TRUE(s.timeStamps());
+    expectBoxes(s, {0, 0, 1, 0, 0, 0, 0, 1, 1});
     EXPECT_TRUE(store->writeLog().isEmpty()) << "loading writes nothing";
 }
 
@@ -53,11 +56,10 @@ TEST_F(SettingsLoad, FirstRunCountryFromTheNationSetting)
     } cases[] = {{"94", 79, "4F"}, {"131", 111, "6F"}, {"134", 112, "70"}, {"999", -1, "-"}, {" 244", -1, "-"}};
     for (const auto& c : cases) {
         storeNation(QString::fromLatin1(c.nation));
-        frmSettings* f = frmSettings::instance();
-        EXPECT_EQ(f->cboCountry->currentIndex(), c.index) << c.nation;
-        EXPECT_EQ(f->cboLocation1->currentIndex(), c.index) << c.nation;
-        EXPECT_EQ(countryCode(), QString::fromLatin1(c.code)) << c.nation;
-        frmSettings::unload();
+        settings->discardEdits();
+        EXPECT_EQ(settings->countryIndex(), c.index) << c.nation;
+        EXPECT_EQ(settings->location1Index(), c.index) << c.nation;
+        EXPECT_EQ(settings->countryCode(), QString::fromLatin1(c.code)) << c.nation;
     }
 }
 
@@ -65,32 +67,29 @@ TEST_F(SettingsLoad, FirstRunOffWindowsTakesTheLocaleAndProxyEnvironment)
 {
     env.set("LC_ALL", "ko_KR.UTF-8");
     env.set("http_proxy", "http://proxy.example:3128/");
-    frmSettings* f = frmSettings::instance();
 
-    EXPECT_EQ(f->cboCountry->currentText(), QStringLiteral("Korea (South)"));
-    EXPECT_EQ(countryCode(), QStringLiteral("70"));
-    EXPECT_EQ(f->txtProxyServer->text(), QStringLiteral("proxy.example"));
-    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("3128"));
-    EXPECT_EQ(f->chkUseProxy->value(), 1);
+    EXPECT_EQ(countryNames().value(settings->countryIndex()), QStringLiteral("Korea (South)"));
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("70"));
+    EXPECT_EQ(settings->proxyServer(), QStringLiteral("proxy.example"));
+    EXPECT_EQ(settings->proxyPortText(), QStringLiteral("3128"));
+    EXPECT_EQ(settings->check(Check::UseProxy), 1);
 }
 
 TEST_F(SettingsLoad, FirstRunTakesTheSystemProxy)
 {
     store->putText(hkey::CurrentUser, InternetKey, QStringLiteral("ProxyServer"), QStringLiteral("proxy.example:3128"));
     store->putDword(hkey::CurrentUser, InternetKey, QStringLiteral("ProxyEnable"), 1);
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->txtProxyServer->text(), QStringLiteral("proxy.example"));
-    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("3128"));
-    EXPECT_EQ(f->chkUseProxy->value(), 1);
-    frmSettings::unload();
+    EXPECT_EQ(settings->proxyServer(), QStringLiteral("proxy.example"));
+    EXPECT_EQ(settings->proxyPortText(), QStringLiteral("3128"));
+    EXPECT_TRUE(settings->proxyEnabled());
 
     // Known but switched off, and a value that names only a server.
     store->putText(hkey::CurrentUser, InternetKey, QStringLiteral("ProxyServer"), QStringLiteral("proxy.example"));
     store->putDword(hkey::CurrentUser, InternetKey, QStringLiteral("ProxyEnable"), 0);
-    f = frmSettings::instance();
-    EXPECT_EQ(f->txtProxyServer->text(), QStringLiteral("proxy.example"));
-    EXPECT_EQ(f->txtProxyPort->text(), QString());
-    EXPECT_EQ(f->chkUseProxy->value(), 0);
+    settings->discardEdits();
+    EXPECT_EQ(settings->proxyServer(), QStringLiteral("proxy.example"));
+    EXPECT_EQ(settings->proxyPortText(), QString());
+    EXPECT_EQ(settings->check(Check::UseProxy), 0);
 }
 
 TEST_F(SettingsLoad, StoredProxyWinsOverTheSystemOne)
@@ -100,17 +99,22 @@ TEST_F(SettingsLoad, StoredProxyWinsOverTheSystemOne)
     storeSetting(QStringLiteral("ProxyEnable"), QStringLiteral("0"));
     storeSetting(QStringLiteral("ProxyServer"), QStringLiteral("mine.example"));
     storeSetting(QStringLiteral("ProxyPort"), QStringLiteral("8000"));
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->txtProxyServer->text(), QStringLiteral("mine.example"));
-    EXPECT_EQ(f->txtProxyPort->text(), QStringLiteral("8000"));
-    EXPECT_EQ(f->chkUseProxy->value(), 0);
+    EXPECT_EQ(settings->proxyServer(), QStringLiteral("mine.example"));
+    EXPECT_EQ(settings->proxyPortText(), QStringLiteral("8000"));
+    EXPECT_EQ(settings->check(Check::UseProxy), 0);
 }
 
-TEST_F(SettingsLoad, StoredProxyPortThatIsNoNumberBecomes8080)
+// The port holds five characters and puts 8080 back for anything but a number, as its box does.
+TEST_F(SettingsLoad, StoredProxyPortIsReadAsItsBoxWouldShowIt)
 {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http", "8080"}, {"3128", "3128"}, {"123456", "12345"}, {"1234x", "8080"}, {"12.x34", "8080"}};
     storeSetting(QStringLiteral("ProxyEnable"), QStringLiteral("1"));
-    storeSetting(QStringLiteral("ProxyPort"), QStringLiteral("http"));
-    EXPECT_EQ(frmSettings::instance()->txtProxyPort->text(), QStringLiteral("8080"));
+    for (const auto& [stored, read] : cases) {
+        storeSetting(QStringLiteral("ProxyPort"), QString::fromLatin1(stored));
+        settings->discardEdits();
+        EXPECT_EQ(settings->proxyPortText(), QString::fromLatin1(read)) << stored;
+    }
 }
 
 TEST_F(SettingsLoad, StoredCountry)
@@ -122,16 +126,20 @@ TEST_F(SettingsLoad, StoredCountry)
         const char* code;
     } cases[] = {
         {"225", 225, "E1"}, {"0", 0, "0"}, {"239", 239, "EF"}, {"-1", -1, "FFFFFFFF"},
-        {"300", -1, "previous"}, {"240", -1, "previous"},
+        {"300", -1, "E1"}, {"240", -1, "E1"}, // a country outside the table leaves the code as it was
     };
     for (const auto& c : cases) {
-        countryCode() = QStringLiteral("previous");
+        if (QByteArray(c.stored).toInt() >= CountryCount) {
+            storeSetting(QStringLiteral("Country"), QStringLiteral("225"));
+            settings->discardEdits();
+            settings->ensureLoaded();
+            ASSERT_EQ(settings->countryCode(), QStringLiteral("E1"));
+        }
         storeSetting(QStringLiteral("Country"), QString::fromLatin1(c.stored));
-        frmSettings* f = frmSettings::instance();
-        EXPECT_EQ(f->cboCountry->currentIndex(), c.index) << c.stored;
-        EXPECT_EQ(f->cboLocation1->currentIndex(), c.index) << c.stored << ": Location1 follows when not stored";
-        EXPECT_EQ(countryCode(), QString::fromLatin1(c.code)) << c.stored;
-        frmSettings::unload();
+        settings->discardEdits();
+        EXPECT_EQ(settings->countryIndex(), c.index) << c.stored;
+        EXPECT_EQ(settings->location1Index(), c.index) << c.stored << ": Location1 follows when not stored";
+        EXPECT_EQ(settings->countryCode(), QString::fromLatin1(c.code)) << c.stored;
     }
 }
 
@@ -147,21 +155,20 @@ TEST_F(SettingsLoad, StoredLocations)
     for (const auto& c : cases) {
         storeSetting(QStringLiteral("Location1"), QString::fromLatin1(c.stored));
         storeSetting(QStringLiteral("Location2"), QString::fromLatin1(c.stored));
-        frmSettings* f = frmSettings::instance();
-        EXPECT_EQ(f->cboLocation1->currentIndex(), c.index) << c.stored;
-        EXPECT_EQ(f->cboLocation2->currentIndex(), c.index == 225 ? -1 : c.index) << c.stored;
-        EXPECT_EQ(f->cboCountry->currentIndex(), 225) << c.stored;
-        frmSettings::unload();
+        settings->discardEdits();
+        EXPECT_EQ(settings->location1Index(), c.index) << c.stored;
+        EXPECT_EQ(settings->location2Index(), c.index == 225 ? -1 : c.index) << c.stored;
+        EXPECT_EQ(settings->countryIndex(), 225) << c.stored;
     }
+    EXPECT_EQ(settings->location1Name(), QStringLiteral("United States"));
 }
 
 TEST_F(SettingsLoad, Location2IsNotReadWithoutLocation1)
 {
     storeSetting(QStringLiteral("Country"), QStringLiteral("12"));
     storeSetting(QStringLiteral("Location2"), QStringLiteral("7"));
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->cboLocation1->currentIndex(), 12);
-    EXPECT_EQ(f->cboLocation2->currentIndex(), -1);
+    EXPECT_EQ(settings->location1Index(), 12);
+    EXPECT_EQ(settings->location2Index(), -1);
 }
 
 TEST_F(SettingsLoad, StoredPingAndBoxes)
@@ -175,10 +182,20 @@ TEST_F(SettingsLoad, StoredPingAndBoxes)
     storeSetting(QStringLiteral("DisableKeys"), QStringLiteral("0"));
     storeSetting(QStringLiteral("timestamp"), QStringLiteral("0")); // written in lower case, read as "Timestamp"
 
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->txtPing->text(), QStringLiteral("75"));
-    expectBoxes(f, {2, 0, 0, 0, 1, 0, 0, 0, 0});
-    EXPECT_EQ(f->chkFlash1->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(settings->pingText(), QStringLiteral("75"));
+    expectBoxes(*settings, {2, 0, 0, 0, 1, 0, 0, 0, 0});
+}
+
+// A greyed time stamp box puts no time stamp before the lines: only a checked one does.
+TEST_F(SettingsLoad, OnlyACheckedBoxTurnsTimeStampsAndTheProxyOn)
+{
+    for (const auto& [stored, on] : {std::pair{"0", false}, std::pair{"1", true}, std::pair{"2", false}}) {
+        storeSetting(QStringLiteral("timestamp"), QString::fromLatin1(stored));
+        storeSetting(QStringLiteral("ProxyEnable"), QString::fromLatin1(stored));
+        settings->discardEdits();
+        EXPECT_EQ(settings->timeStamps(), on) << stored;
+        EXPECT_EQ(settings->proxyEnabled(), on) << stored;
+    }
 }
 
 TEST_F(SettingsLoad, StoredPingIsWrittenBackAsItsNumber)
@@ -186,11 +203,12 @@ TEST_F(SettingsLoad, StoredPingIsWrittenBackAsItsNumber)
     const struct {
         const char* stored;
         const char* shown;
-    } cases[] = {{"075", "75"}, {" 99", "99"}, {"1.5", "1.5"}, {"200ms", "200"}, {"abc", "0"}, {"1234", "123"}};
+    } cases[] = {{"075", "75"}, {" 99", "99"}, {"1.5", "1.5"}, {"200ms", "200"}, {"abc", "0"}, {"1234", "123"},
+                 {"1e20", "150"}}; // cut to three characters, "1e+" is no number
     for (const auto& c : cases) {
         storeSetting(QStringLiteral("Ping"), QString::fromLatin1(c.stored));
-        EXPECT_EQ(frmSettings::instance()->txtPing->text(), QString::fromLatin1(c.shown)) << c.stored;
-        frmSettings::unload();
+        settings->discardEdits();
+        EXPECT_EQ(settings->pingText(), QString::fromLatin1(c.shown)) << c.stored;
     }
 }
 
@@ -200,16 +218,15 @@ TEST_F(SettingsLoad, EmptyStoredValuesTakeTheDefaults)
     for (const char* name : {"ProxyEnable", "Country", "Location1", "Ping", "Flash3", "DisableKeys", "Timestamp"})
         storeSetting(QString::fromLatin1(name), QString());
     storeNation(QStringLiteral("244"));
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->cboCountry->currentIndex(), 225);
-    EXPECT_EQ(f->cboLocation1->currentIndex(), 225);
-    EXPECT_EQ(f->txtPing->text(), QStringLiteral("150"));
-    expectBoxes(f, {0, 0, 1, 0, 0, 0, 0, 1, 1});
+    EXPECT_EQ(settings->countryIndex(), 225);
+    EXPECT_EQ(settings->location1Index(), 225);
+    EXPECT_EQ(settings->pingText(), QStringLiteral("150"));
+    expectBoxes(*settings, {0, 0, 1, 0, 0, 0, 0, 1, 1});
 }
 
-// A stored value the load cannot use is raised to whoever touched the settings first; what
-// was loaded before it stays, and the instance is still there to be shown and corrected.
-TEST_F(SettingsLoad, UnusableStoredValueRaisesToTheCaller)
+// A stored value the load cannot use is raised to whoever read the settings first; what was
+// loaded before it stays, and later reads do not load again.
+TEST_F(SettingsLoad, UnusableStoredValueRaisesToTheFirstReader)
 {
     const struct {
         const char* name;
@@ -217,31 +234,27 @@ TEST_F(SettingsLoad, UnusableStoredValueRaisesToTheCaller)
         qint32 error;
     } cases[] = {
         {"Location1", "5abc", AppError::TypeMismatch},
-        {"Location1", "-2", SettingCheckBox::ErrInvalidPropertyValue},
+        {"Location1", "-2", Settings::ErrInvalidPropertyValue},
         {"Country", "12x", AppError::TypeMismatch},
-        {"Flash2", "3", SettingCheckBox::ErrInvalidPropertyValue},
-        {"Sound1", "-1", SettingCheckBox::ErrInvalidPropertyValue},
+        {"Flash2", "3", Settings::ErrInvalidPropertyValue},
+        {"Sound1", "-1", Settings::ErrInvalidPropertyValue},
         {"Timestamp", "yes", AppError::TypeMismatch},
         {"ProxyEnable", "on", AppError::TypeMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
-        auto fresh = std::make_unique<MemoryRegistryStore>();
-        store = fresh.get();
-        RegistryStore::setShared(std::move(fresh));
+        freshStore();
         storeSetting(QStringLiteral("Ping"), QStringLiteral("42"));
         storeSetting(QString::fromLatin1(c.name), QString::fromLatin1(c.stored));
         try {
-            frmSettings::instance();
+            settings->timeStamps();
             ADD_FAILURE() << "no error raised";
         } catch (const AppError& e) {
             EXPECT_EQ(e.number(), c.error);
             EXPECT_FALSE(e.description().isEmpty());
         }
-        ASSERT_TRUE(frmSettings::isLoaded());
-        frmSettings* f = frmSettings::instance(); // the same instance, not loaded again
-        EXPECT_EQ(f->cboCountry->count(), 240);
-        frmSettings::unload();
+        ASSERT_TRUE(settings->isLoaded());
+        EXPECT_NO_THROW(settings->pingText()) << "not loaded again";
     }
 }
 
@@ -250,28 +263,17 @@ TEST_F(SettingsLoad, LoadStopsAtTheFailingValue)
     storeSetting(QStringLiteral("Country"), QStringLiteral("225"));
     storeSetting(QStringLiteral("Location1"), QStringLiteral("5abc"));
     storeSetting(QStringLiteral("Ping"), QStringLiteral("42"));
-    EXPECT_THROW(frmSettings::instance(), AppError);
-    frmSettings* f = frmSettings::instance();
-    EXPECT_EQ(f->cboCountry->currentIndex(), 225) << "loaded before the failure";
-    EXPECT_EQ(countryCode(), QStringLiteral("E1"));
-    EXPECT_EQ(f->txtPing->text(), QString()) << "not reached";
-}
+    EXPECT_THROW(settings->ensureLoaded(), AppError);
+    EXPECT_EQ(settings->countryIndex(), 225) << "loaded before the failure";
+    EXPECT_EQ(settings->countryCode(), QStringLiteral("E1"));
+    EXPECT_EQ(settings->pingText(), QString()) << "not reached";
+    EXPECT_EQ(settings->check(Check::TimeStamps), 0) << "not reached";
 
-TEST_F(SettingsLoad, ListsHoldTheTableOnceOnEveryLoad)
-{
-    for (int load = 0; load < 2; ++load) {
-        frmSettings* f = frmSettings::instance();
-        for (const QComboBox* list : {f->cboCountry, f->cboLocation1, f->cboLocation2}) {
-            ASSERT_EQ(list->count(), 240) << list->objectName().toStdString();
-            QStringList items;
-            for (int i = 0; i < list->count(); ++i)
-                items.append(list->itemText(i));
-            EXPECT_EQ(items, countryNames()) << list->objectName().toStdString();
-        }
-        f->cmdCancel->click();
-        flushDeletes();
-        ASSERT_FALSE(frmSettings::isLoaded());
-    }
+    // Once the value is corrected, the next load (after the edits are dropped) takes it.
+    storeSetting(QStringLiteral("Location1"), QStringLiteral("5"));
+    settings->discardEdits();
+    EXPECT_EQ(settings->location1Index(), 5);
+    EXPECT_EQ(settings->pingText(), QStringLiteral("42"));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
-// Shared by the settings dialog and first-run tests: a fresh in-memory registry for every
-// test, an environment that says nothing about locale or proxy unless a test sets it, and
-// message boxes that are recorded instead of shown.
+// Shared by the settings, settings dialog and first-run tests: a fresh in-memory registry and
+// fresh settings over it for every test, an environment that says nothing about locale or
+// proxy unless a test sets it, and message boxes that are recorded instead of shown.
 #include "platform/Dialogs.h"
-#include "settings/CountryCode.h"
+#include "settings/Settings.h"
 #include "settings/frmSettings.h"
 #include "support/MemoryRegistryStore.h"
+
+#include <QPointer>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,18 +78,34 @@ protected:
         auto memory = std::make_unique<MemoryRegistryStore>();
         store = memory.get();
         RegistryStore::setShared(std::move(memory));
-        countryCode().clear();
+        settings = std::make_unique<Settings>(store);
         env.set("LC_ALL", "C");
         env.unset("http_proxy");
         env.unset("HTTP_PROXY");
-        Dialogs::install(&dialogs);
     }
 
     void TearDown() override
     {
-        frmSettings::unload();
+        delete dialog.data();
         flushDeletes();
-        Dialogs::install(nullptr);
+        settings.reset();
+    }
+
+    // The settings dialog as the Settings menu opens it: filled from the settings.
+    frmSettings* openDialog()
+    {
+        dialog = new frmSettings(*settings, dialogs);
+        dialog->Form_Load();
+        return dialog;
+    }
+
+    // Fresh settings over a fresh store (for tables of cases that each start from nothing).
+    void freshStore()
+    {
+        auto memory = std::make_unique<MemoryRegistryStore>();
+        store = memory.get();
+        RegistryStore::setShared(std::move(memory));
+        settings = std::make_unique<Settings>(store);
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -97,6 +115,8 @@ protected:
     void storeNation(const QString& nation) { store->putText(hkey::CurrentUser, GeoKey, QStringLiteral("Nation"), nation); }
 
     MemoryRegistryStore* store = nullptr;
+    std::unique_ptr<Settings> settings;
+    QPointer<frmSettings> dialog;
     ScopedEnvironment env;
     RecordingDialogs dialogs;
 };

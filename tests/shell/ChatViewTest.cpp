@@ -1,6 +1,5 @@
 #include "ShellFixture.h"
 
-#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -9,14 +8,14 @@
 TEST_F(ShellTest, ChatLinesCarryATimeStampWhileTheSettingIsOn)
 {
     frmSkelmar& w = start();
-    frmSettings::instance()->chkTime->setCheckState(Qt::Checked);
+    settings->setCheck(Settings::Check::TimeStamps, 1);
     w.displaychat("hello");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d.* - hello\r\n$")).match(w.chatText()).hasMatch())
         << w.chatText().toStdString();
 
     // Unchecked, or greyed: the message alone. The dialog's live state counts, saved or not.
-    for (Qt::CheckState state : {Qt::Unchecked, Qt::PartiallyChecked}) {
-        frmSettings::instance()->chkTime->setCheckState(state);
+    for (int state : {0, 2}) {
+        settings->setCheck(Settings::Check::TimeStamps, state);
         w.displaychat("plain");
         EXPECT_TRUE(w.chatText().endsWith(QStringLiteral("\r\nplain\r\n")));
     }
@@ -41,7 +40,7 @@ TEST_F(ShellTest, ChatViewShowsMarkupAsText)
 TEST_F(ShellTest, ChatViewFollowsItsTextCap)
 {
     frmSkelmar& w = start();
-    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    noTimeStamps();
     const QString chunk(1000, u'x');
     for (int i = 0; i < 80; ++i)
         w.displaychat(chunk);
@@ -53,7 +52,7 @@ TEST_F(ShellTest, ChatViewFollowsItsTextCap)
 TEST_F(ShellTest, ReportsWithoutALobbySayTheSendFailed)
 {
     frmSkelmar& w = start();
-    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    noTimeStamps();
     w.reportError("Error writing to registry: disk full");
     EXPECT_TRUE(w.chatText().endsWith(QStringLiteral("Error writing to registry: disk full\r\nUnable to send data.\r\n")));
 }
@@ -61,7 +60,7 @@ TEST_F(ShellTest, ReportsWithoutALobbySayTheSendFailed)
 TEST_F(ShellTest, ChatViewCutThroughALineEndKeepsViewAndTextAlike)
 {
     frmSkelmar& w = start();
-    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    noTimeStamps();
     for (int i = 0; i < 65; ++i)
         w.displaychat(QString(998, QChar(u'a' + i % 26))); // 65 x 1000 characters: exactly at the cap
     w.displaychat(QString(997, u'z'));                       // 999 over it: the next cut ends on a CR

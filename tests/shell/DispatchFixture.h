@@ -64,9 +64,9 @@ public:
 
 // A started window as the lobby login leaves it: nick "me" in #lobby (key abc), chat lines
 // without time stamps so tests can compare them.
-inline void readyForLobby(frmSkelmar& w)
+inline void readyForLobby(frmSkelmar& w, Settings& settings)
 {
-    frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
+    settings.setCheck(Settings::Check::TimeStamps, 0);
     w.txtNick->setText(QStringLiteral("me"));
     w.ownNick = QStringLiteral("me");
     w.channelName = QStringLiteral("#lobby");
@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        readyForLobby(start());
+        readyForLobby(start(), *settings);
         connectPeer();
     }
 

@@ -59,7 +59,7 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
     pings.autoAnswer = QStringLiteral("12");
 
     frmSkelmar& w = start();
-    readyForLobby(w);
+    readyForLobby(w, *settings);
     // Connecting the socket sends the login; the greeting's end makes the window join.
     w.sockIRC->connectToHost(QHostAddress::LocalHost, ngircd.port());
     ASSERT_TRUE(chatShows(QStringLiteral("Login complete."), 10000)) << w.chatText().toStdString();

@@ -45,7 +45,7 @@ protected:
 TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
 {
     frmSkelmar& first = startReady("first");
-    frmSkelmar second;
+    frmSkelmar second(*settings);
     second.endProcess = [] {};
     second.Form_Load(QString());
     second.txtNick->setText("second");

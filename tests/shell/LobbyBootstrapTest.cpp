@@ -4,7 +4,6 @@
 
 #include "common/AnsiCodePage.h"
 #include "discovery/frmUpdate.h"
-#include "settings/frmSettings.h"
 
 #include <QSignalBlocker>
 
@@ -191,10 +190,9 @@ TEST_F(LobbyBootstrapTest, GoesThroughARealProxyWhenTheSettingsSaySo)
     setIni("bootstrap", "proxy", QStringLiteral("http://127.0.0.1:%1/bootstrap.txt").arg(http.port()));
     bootstrapAt(closedPort()); // asked directly, the request would be refused
     frmSkelmar& w = startReady();
-    frmSettings* settings = frmSettings::instance();
-    settings->chkUseProxy->setValue(1);
-    settings->txtProxyServer->setText("127.0.0.1");
-    settings->txtProxyPort->setText(QString::number(proxy.port()));
+    settings->setCheck(Settings::Check::UseProxy, 1);
+    settings->setProxyServer("127.0.0.1");
+    settings->setProxyPortText(QString::number(proxy.port()));
 
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
@@ -206,19 +204,15 @@ TEST_F(LobbyBootstrapTest, AProxyWithoutServerOrPortIsPassedBy)
 {
     serve("0");
     frmSkelmar& w = startReady();
-    frmSettings* settings = frmSettings::instance();
-    settings->chkUseProxy->setValue(1);
+    settings->setCheck(Settings::Check::UseProxy, 1);
     struct Case {
         const char* server;
         const char* port;
     };
     for (const Case& c : {Case{"", "3128"}, Case{"127.0.0.1", ""}}) {
         SCOPED_TRACE(c.server);
-        settings->txtProxyServer->setText(c.server);
-        {
-            const QSignalBlocker keepEmpty(settings->txtProxyPort); // the box itself would put 8080 back
-            settings->txtProxyPort->setText(c.port);
-        }
+        settings->setProxyServer(c.server);
+        settings->setProxyPortText(c.port); // an empty port as a first run can leave it
         const int before = lobby.connections();
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return lobby.connections() > before && lobby.lines().size() >= 3; }))
@@ -234,11 +228,10 @@ TEST_F(LobbyBootstrapTest, AProxyPortOutOfRangeFailsTheConnectWithAClearMessage)
     ASSERT_TRUE(bootstrap.listen());
     bootstrapAt(bootstrap.port());
     frmSkelmar& w = startReady();
-    frmSettings* settings = frmSettings::instance();
-    settings->chkUseProxy->setValue(1);
-    settings->txtProxyServer->setText("127.0.0.1");
+    settings->setCheck(Settings::Check::UseProxy, 1);
+    settings->setProxyServer("127.0.0.1");
     for (const char* port : {"70000", "0", "-1", "80.5"}) {
-        settings->txtProxyPort->setText(port);
+        settings->setProxyPortText(port);
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         EXPECT_TRUE(w.chatText().endsWith(QStringLiteral("Error connecting: The proxy port \"%1\" is not a number from 1 "
                                                          "to 65535. Correct it in Tools > Settings, or switch the proxy "

@@ -101,7 +101,7 @@ TEST_F(LobbyConnectionTest, LoginLinesCarryPasswordNickAndTheMarkedRealName)
         ASSERT_TRUE(lobby.listen());
         frmSkelmar& w = startReady();
         w.noExternalIp = c.noExternalIp;
-        countryCode() = c.country;
+        useCountryCode(c.country);
         lobbyAt(lobby.port());
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return lobby.lines().size() >= c.lines.size(); })) << w.chatText().toStdString();

@@ -3,8 +3,6 @@
 // bootstrap request and the lobby at servers on 127.0.0.1 that the test starts.
 #include "ShellFixture.h"
 
-#include "settings/CountryCode.h"
-#include "settings/frmSettings.h"
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
 #include "support/ScriptedTcpServer.h"
@@ -62,13 +60,28 @@ protected:
     // The window after start-up, with the nick, router flag and country the tests expect.
     frmSkelmar& startReady(const QString& nick = QStringLiteral("Tester"))
     {
+        useCountryCode(QStringLiteral("-"));
         frmSkelmar& w = start();
         w.txtNick->setText(nick);
         w.noExternalIp = true;
-        // Loading the settings sets the country code; chat lines are compared without time stamps.
-        frmSettings::instance()->chkTime->setCheckState(Qt::Unchecked);
-        countryCode() = QStringLiteral("-");
+        noTimeStamps();
         return w;
+    }
+
+    // The country code the settings give: "E1" (United States stored) or "-" (nothing stored,
+    // and a system nation the country table does not know).
+    void useCountryCode(const QString& code)
+    {
+        if (code == QLatin1String("E1")) {
+            putSetting("Country", "225");
+        } else {
+            ASSERT_EQ(code, QStringLiteral("-"));
+            store->deleteValue(hkey::LocalMachine, QStringLiteral("SOFTWARE\\Skelmar"), QStringLiteral("Country"));
+            store->putText(hkey::CurrentUser, QStringLiteral("Control Panel\\International\\Geo"), "Nation", "999");
+        }
+        settings->discardEdits();
+        settings->ensureLoaded();
+        EXPECT_EQ(settings->countryCode(), code);
     }
 
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)

@@ -2,7 +2,6 @@
 // the user list, channel chat, an action and a private message, and Disconnect.
 #include "ShellFixture.h"
 
-#include "settings/CountryCode.h"
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
 #include "support/RawIrcClient.h"
@@ -55,7 +54,7 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     ASSERT_TRUE(watcher.join(irc.port(), "watcher"));
 
     frmSkelmar& alice = start();
-    frmSkelmar bob;
+    frmSkelmar bob(*settings);
     bob.endProcess = [] {};
     bob.Form_Load(QString());
     alice.txtNick->setText("alice");
@@ -72,8 +71,8 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     // The USER line carries the router mark, the country code and the release code.
     watcher.socket.write("WHO #lobby\r\n");
     ASSERT_TRUE(watcher.waitFor(" 315 "));
-    const QByteArray realName = QByteArray(alice.noExternalIp ? "Skelmar R" : "Skelmar ") + countryCode().toLatin1() + " 2";
-    EXPECT_EQ(countryCode(), "E1");
+    const QByteArray realName = QByteArray(alice.noExternalIp ? "Skelmar R" : "Skelmar ") + settings->countryCode().toLatin1() + " 2";
+    EXPECT_EQ(settings->countryCode(), "E1");
     EXPECT_TRUE(watcher.received.contains(" alice H :0 " + realName + "\r\n")) << watcher.received.toStdString();
 
     QTest::keyClicks(alice.txtChatMsg, "hello there");

@@ -1,6 +1,6 @@
 #pragma once
 #include "settings/RegistryStore.h"
-#include "settings/frmSettings.h"
+#include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
 #include "support/MemoryRegistryStore.h"
 #include "support/ScriptedDialogs.h"
@@ -20,19 +20,20 @@ protected:
         auto memory = std::make_unique<MemoryRegistryStore>();
         store = memory.get();
         RegistryStore::setShared(std::move(memory));
+        settings = std::make_unique<Settings>();
     }
 
     void TearDown() override
     {
         window.reset();
-        frmSettings::unload();
+        settings.reset();
         RegistryStore::setShared(nullptr);
         qunsetenv("SKELMAR_HOME");
     }
 
     frmSkelmar& start(const QString& commandLine = QString())
     {
-        window = std::make_unique<frmSkelmar>();
+        window = std::make_unique<frmSkelmar>(*settings);
         window->endProcess = [this] { ++processEnds; };
         window->Form_Load(commandLine);
         return *window;
@@ -48,7 +49,11 @@ protected:
     }
 
     QTemporaryDir home;
+    // Chat lines without time stamps, so that tests can compare them.
+    void noTimeStamps() { settings->setCheck(Settings::Check::TimeStamps, 0); }
+
     MemoryRegistryStore* store = nullptr;
+    std::unique_ptr<Settings> settings;
     ScriptedDialogs dialogs;
     std::unique_ptr<frmSkelmar> window;
     int processEnds = 0;
