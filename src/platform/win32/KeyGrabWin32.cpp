@@ -1,0 +1,68 @@
+#include "KeyGrabWin32.h"
+
+#include "platform/GameInterruptingKeys.h"
+
+#include <windows.h>
+
+namespace {
+
+// Runs for every key event of the desktop while keyboard input waits for it: it decides and
+// returns at once.
+LRESULT CALLBACK swallowGameInterruptingKeys(int code, WPARAM message, LPARAM event)
+{
+    if (code == HC_ACTION
+        && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)) {
+        const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(event);
+        if (game_keys::isInterrupting(key->vkCode, (key->flags & LLKHF_ALTDOWN) != 0))
+            return 1; // non-zero: Windows drops the event instead of passing it on
+    }
+    return CallNextHookEx(nullptr, code, message, event);
+}
+
+std::string systemMessage(DWORD error)
+{
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = length && text ? std::string(text, length) : std::string();
+    if (text)
+        LocalFree(text);
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    return out.empty() ? "error " + std::to_string(error) : out;
+}
+
+} // namespace
+
+Win32KeyGrab::~Win32KeyGrab() { release(); }
+
+bool Win32KeyGrab::grab()
+{
+    if (hook_)
+        return true;
+    problem_.clear();
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, &swallowGameInterruptingKeys, GetModuleHandleA(nullptr), 0);
+    if (!hook) {
+        // Systems without low-level hooks (Windows 98) end up here as well.
+        problem_ = "Windows did not let Skelmar watch the keyboard (" + systemMessage(GetLastError())
+            + "), so ALT-TAB, the Windows keys and F8 are not blocked.";
+        return false;
+    }
+    hook_ = hook;
+    return true;
+}
+
+void Win32KeyGrab::release()
+{
+    if (hook_)
+        UnhookWindowsHookEx(static_cast<HHOOK>(hook_));
+    hook_ = nullptr;
+    problem_.clear();
+}
+
+bool Win32KeyGrab::isGrabbed() const { return hook_ != nullptr; }
+
+std::string Win32KeyGrab::problem() const { return problem_; }
+
+std::unique_ptr<KeyGrab> createNativeKeyGrab() { return std::make_unique<Win32KeyGrab>(); }
