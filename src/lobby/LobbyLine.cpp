@@ -7,15 +7,14 @@ std::optional<LobbyLine> splitLobbyLine(const QString& line)
     const qsizetype blank = line.indexOf(u' ');
     if (blank < 0)
         return std::nullopt;
-    qsizetype nickEnd = line.indexOf(u'!');
-    if (nickEnd < 0 || nickEnd > blank)
-        nickEnd = blank;
-
-    const QString rest = line.mid(blank + 1);
-    const qsizetype commandEnd = rest.indexOf(u' ');
+    const qsizetype commandEnd = line.indexOf(u' ', blank + 1);
     if (commandEnd < 0)
         return std::nullopt;
-    return LobbyLine{line.mid(1, nickEnd - 1), rest.left(commandEnd), rest.mid(commandEnd + 1)};
+    // Only a "!" inside the prefix ends the nick; the pieces are cut straight from the line.
+    qsizetype nickEnd = QStringView(line).left(blank).indexOf(u'!');
+    if (nickEnd < 0)
+        nickEnd = blank;
+    return LobbyLine{line.mid(1, nickEnd - 1), line.mid(blank + 1, commandEnd - blank - 1), line.mid(commandEnd + 1)};
 }
 
 std::optional<QString> keepAliveAnswer(const QString& line)

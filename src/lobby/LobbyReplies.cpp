@@ -9,16 +9,35 @@
 namespace {
 constexpr QChar kCtcpMark = QChar(1);
 
-QString stripNickMarks(QString word)
+QStringView withoutMarks(QStringView word, QStringView marks)
 {
-    static const QString marks = QStringLiteral("&~+@");
     qsizetype marked = 0;
     while (marked < word.size() && marks.contains(word.at(marked)))
         ++marked;
     return word.mid(marked);
 }
 
-QString trailingText(const QString& params) { return processParam(processRest(params)); }
+// processParam and processRest on views: a names reply is walked once, not copied per nick.
+QStringView firstParam(QStringView list)
+{
+    if (list.startsWith(u':'))
+        return list.mid(1);
+    const qsizetype blank = list.indexOf(u' ');
+    return blank >= 1 ? list.left(blank) : list;
+}
+
+QStringView restParams(QStringView list)
+{
+    if (list.startsWith(u':'))
+        return {};
+    const qsizetype blank = list.indexOf(u' ');
+    return blank < 0 ? QStringView() : list.mid(blank + 1);
+}
+
+QString trailingText(const QString& params) { return firstParam(restParams(params)).toString(); }
+
+// Nobody's marks are longer than this; a longer PREFIX token is no such list.
+constexpr qsizetype kMaxNickMarks = 16;
 
 QString channelChatLine(const QString& nick, const QString& text)
 {
@@ -32,17 +51,35 @@ QString channelChatLine(const QString& nick, const QString& text)
 }
 } // namespace
 
-QStringList namesInReply(const QString& params)
+QStringList namesInReply(const QString& params, QStringView marks)
 {
-    QString names = processParam(processRest(processRest(processRest(params))));
+    QStringView names = firstParam(restParams(restParams(restParams(params))));
     QStringList nicks;
     do {
-        const QString nick = stripNickMarks(processParam(names));
-        names = processRest(names);
+        const QStringView nick = withoutMarks(firstParam(names), marks);
+        names = restParams(names);
         if (!nick.isEmpty())
-            nicks.append(nick);
+            nicks.append(nick.toString());
     } while (!names.isEmpty());
     return nicks;
+}
+
+std::optional<QString> nickMarksFromFeatures(const QString& params)
+{
+    // The tokens stand between the own nick and the trailing ":are supported by this server".
+    for (QStringView rest = restParams(params); !rest.isEmpty() && !rest.startsWith(u':'); rest = restParams(rest)) {
+        const QStringView token = firstParam(rest);
+        if (!token.startsWith(QLatin1String("PREFIX=")))
+            continue;
+        const QStringView value = token.mid(7);
+        if (value.isEmpty())
+            return QString();
+        const qsizetype close = value.indexOf(u')');
+        if (!value.startsWith(u'(') || close < 0 || value.size() - close - 1 > kMaxNickMarks)
+            return std::nullopt;
+        return value.mid(close + 1).toString();
+    }
+    return std::nullopt;
 }
 
 QString kickedNick(const QString& params) { return processParam(processRest(params)); }
@@ -65,16 +102,23 @@ QString joinHost(const QString& line)
     return host;
 }
 
-std::optional<QString> chatLineFor(const LobbyLine& line, const QString& channelName, const QString& ownNick)
+std::optional<ReceivedChat> receivedChat(const LobbyLine& line, const QString& channelName, const QString& ownNick)
 {
-    const QString target = processParam(line.params);
+    const QStringView target = firstParam(line.params);
     const QString text = trailingText(line.params);
     if (target == channelName)
-        return channelChatLine(line.prefixNick, text);
+        return ReceivedChat{channelChatLine(line.prefixNick, text), true};
     if (target == ownNick) {
         if (text.endsWith(kCtcpMark))
             return std::nullopt;
-        return QStringLiteral("message from <") + line.prefixNick + QStringLiteral("> ") + text;
+        return ReceivedChat{QStringLiteral("message from <") + line.prefixNick + QStringLiteral("> ") + text, false};
     }
-    return QStringLiteral("(!!!) <") + line.prefixNick + QStringLiteral("> ") + line.params;
+    return ReceivedChat{QStringLiteral("(!!!) <") + line.prefixNick + QStringLiteral("> ") + line.params, false};
+}
+
+std::optional<QString> chatLineFor(const LobbyLine& line, const QString& channelName, const QString& ownNick)
+{
+    if (std::optional<ReceivedChat> chat = receivedChat(line, channelName, ownNick))
+        return std::move(chat->text);
+    return std::nullopt;
 }

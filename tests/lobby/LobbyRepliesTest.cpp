@@ -28,6 +28,32 @@ TEST(NamesReply, GivesTheBareNicks)
         EXPECT_EQ(namesInReply(QString::fromLatin1(c.params)), c.nicks) << c.params;
 }
 
+TEST(NamesReply, DropsExactlyTheMarksTheServerNamed)
+{
+    EXPECT_EQ(namesInReply(QStringLiteral("me = #lobby :%half @op"), u"@+"), QStringList({"%half", "op"}));
+    EXPECT_EQ(namesInReply(QStringLiteral("me = #lobby :%half @op")), QStringList({"half", "op"})); // the usual five
+    EXPECT_EQ(namesInReply(QStringLiteral("me = #lobby :@op"), u""), QStringList({"@op"}));
+}
+
+TEST(NamesReply, TheMarksComeFromTheFeaturesPrefixToken)
+{
+    struct Case {
+        const char* params;
+        std::optional<QString> marks;
+    };
+    const Case cases[] = {
+        {"me CHANTYPES=# PREFIX=(qaohv)~&@%+ NETWORK=x :are supported by this server", "~&@%+"},
+        {"me PREFIX=(ov)@+ :are supported by this server", "@+"},
+        {"me PREFIX= :are supported by this server", ""},                // marks nobody
+        {"me CHANTYPES=# NETWORK=x :are supported by this server", std::nullopt},
+        {"me PREFIX=ov@+ :are supported", std::nullopt},                   // not "(modes)marks"
+        {"me PREFIX=(abcdefghijklmnopq)!\"#$%&'()*+,-./01 :x", std::nullopt}, // longer than any real list
+        {"me :PREFIX=(ov)@+ only in the trailing text", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nickMarksFromFeatures(QString::fromLatin1(c.params)), c.marks) << c.params;
+}
+
 TEST(Kick, NamesTheVictimAndTheReason)
 {
     EXPECT_EQ(kickedNick(QStringLiteral("#lobby carl :flooding")), QStringLiteral("carl"));

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace localservers {
 
 namespace {
@@ -127,6 +129,44 @@ bool Ngircd::start()
     }
     // Its log goes to the process channel, which is read only on failure: bounded by the pipe.
     return launch(QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf});
+}
+
+Inspircd::Inspircd() : Inspircd(Options{}) {}
+Inspircd::Inspircd(Options options) : options_(std::move(options)) {}
+
+bool Inspircd::start()
+{
+    port_ = freePort();
+    const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
+    const QString conf = dir_.filePath(QStringLiteral("inspircd.conf"));
+    QString text = QStringLiteral("<server name=\"irc.test.local\" description=\"test lobby\" network=\"TestLobby\">\n"
+                                  "<admin name=\"test\" nick=\"test\" email=\"test@localhost\">\n"
+                                  "<bind address=\"127.0.0.1\" port=\"%1\" type=\"clients\">\n"
+                                  "<files motd=\"%2\">\n")
+                       .arg(port_)
+                       .arg(motd);
+    // One class for the loopback clients: many players behind one address, no lookups that
+    // would wait for a resolver, and a command rate no test burst reaches.
+    text += QStringLiteral("<connect name=\"lobby\" allow=\"127.0.0.1\" %1timeout=\"20\" pingfreq=\"2m\" "
+                           "hardsendq=\"4M\" softsendq=\"1M\" recvq=\"64K\" threshold=\"100000\" "
+                           "commandrate=\"1000000\" fakelag=\"no\" localmax=\"1000\" globalmax=\"1000\" "
+                           "resolvehostnames=\"no\" useident=\"no\" limit=\"5000\" maxchans=\"20\">\n")
+                .arg(options_.password.isEmpty() ? QString() : QStringLiteral("password=\"%1\" ").arg(options_.password));
+    if (!options_.channel.isEmpty()) {
+        text += QStringLiteral("<module name=\"permchannels\">\n");
+        text += QStringLiteral("<permchannels channel=\"%1\" modes=\"%2\" topic=\"\">\n")
+                    .arg(options_.channel,
+                         options_.key.isEmpty() ? QStringLiteral("nt") : QStringLiteral("ntk ") + options_.key);
+    }
+    if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
+        why_ = QStringLiteral("cannot write the InspIRCd configuration");
+        return false;
+    }
+    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--nopid"), QStringLiteral("--nolog"),
+                          QStringLiteral("--config=") + conf};
+    if (geteuid() == 0)
+        arguments << QStringLiteral("--runasroot");
+    return launch(QStringLiteral("/usr/sbin/inspircd"), arguments);
 }
 
 bool HttpServer::put(const QString& path, const QByteArray& body)

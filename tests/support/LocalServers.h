@@ -55,6 +55,27 @@ private:
     Options options_;
 };
 
+// InspIRCd as a second kind of lobby server: the same password, channel and key as Ngircd's
+// defaults (the channel held open with its key by the permchannels module), a MOTD, a
+// connection class for 127.0.0.1 without host-name or ident lookups, and flood limits out of
+// the way. Runs in the foreground (as root only with --runasroot).
+class Inspircd : public LocalServer {
+public:
+    struct Options {
+        QString password = QStringLiteral("vell");
+        QString channel = QStringLiteral("#lobby");
+        QString key = QStringLiteral("abc");
+    };
+    Inspircd();
+    explicit Inspircd(Options options);
+    bool start();
+    void stop() { kill(); }
+    const Options& options() const { return options_; }
+
+private:
+    Options options_;
+};
+
 // A plain HTTP server (python3 -m http.server) serving the files of its folder.
 class HttpServer : public LocalServer {
 public:

@@ -1,0 +1,97 @@
+#include "HostFactsFetcher.h"
+
+#include "discovery/NameLookup.h"
+#include "games/PingService.h"
+
+#include <algorithm>
+
+HostFactsFetcher::HostFactsFetcher(NameLookup& lookup, PingService& ping, Settled settled, QObject* parent)
+    : QObject(parent)
+    , lookup_(lookup)
+    , ping_(ping)
+    , settled_(std::move(settled))
+    , answers_(new QObject(this))
+{
+    clock_.start();
+    deadlineTimer_.setSingleShot(true);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] { deadlinePassed(); });
+}
+
+void HostFactsFetcher::fetch(Ticket ticket, const HostQuestion& question)
+{
+    questions_.push_back(Question{ticket, clock_.elapsed() + deadlineMs_, question.ping, false, QString()});
+    // A timer already running fires no later than this question's deadline: the deadlines rise
+    // with the tickets.
+    if (!deadlineTimer_.isActive())
+        armDeadline();
+    lookup_.lookup(question.host, answers_, [this, ticket](const QString& address) { addressFound(ticket, address); });
+}
+
+void HostFactsFetcher::forgetAll()
+{
+    questions_.clear();
+    deadlineTimer_.stop();
+    // Deleting the receiver discards every answer still on its way to it.
+    delete answers_;
+    answers_ = new QObject(this);
+}
+
+HostFactsFetcher::Question* HostFactsFetcher::find(Ticket ticket)
+{
+    const auto it = std::lower_bound(questions_.begin(), questions_.end(), ticket,
+                                     [](const Question& q, Ticket t) { return q.ticket < t; });
+    return it != questions_.end() && it->ticket == ticket && !it->settled ? &*it : nullptr;
+}
+
+void HostFactsFetcher::addressFound(Ticket ticket, const QString& address)
+{
+    Question* question = find(ticket);
+    if (!question)
+        return; // its deadline passed meanwhile
+    question->address = address;
+    if (!question->ping) {
+        settle(ticket, QString());
+        return;
+    }
+    ping_.ping(address, answers_, [this, ticket](const QString& pingText) { settle(ticket, pingText); });
+}
+
+void HostFactsFetcher::settle(Ticket ticket, const QString& pingText)
+{
+    Question* question = find(ticket);
+    if (!question)
+        return;
+    question->settled = true;
+    const HostFacts facts{question->address, question->ping, question->ping ? pingText : QString()};
+    dropSettledFront();
+    // Last: handing the facts on may run a Disconnect, which forgets every question.
+    settled_(ticket, facts);
+}
+
+void HostFactsFetcher::deadlinePassed()
+{
+    const qint64 now = clock_.elapsed();
+    // One at a time from the front: whatever a settled line leads to (even forgetAll) leaves
+    // the deque in a state this loop can go on reading.
+    while (!questions_.empty() && questions_.front().deadline <= now) {
+        const Question late = std::move(questions_.front());
+        questions_.pop_front();
+        if (!late.settled)
+            settled_(late.ticket, HostFacts{late.address, late.ping, late.ping ? QStringLiteral("-") : QString()});
+    }
+    dropSettledFront();
+    armDeadline();
+}
+
+void HostFactsFetcher::dropSettledFront()
+{
+    while (!questions_.empty() && questions_.front().settled)
+        questions_.pop_front();
+}
+
+void HostFactsFetcher::armDeadline()
+{
+    if (questions_.empty())
+        return;
+    deadlineTimer_.start(int(std::max<qint64>(0, questions_.front().deadline - clock_.elapsed())));
+}

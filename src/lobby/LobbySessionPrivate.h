@@ -1,0 +1,80 @@
+#pragma once
+// The inside of LobbySession, shared by its three source files: the connection
+// (LobbySession.cpp), the intake of received lines (LobbySessionIntake.cpp) and the dispatch
+// of each line to the session's signals (LobbySessionDispatch.cpp).
+#include "LobbySession.h"
+
+#include "HostFactsFetcher.h"
+#include "LobbyReplies.h"
+#include "LineReader.h"
+#include "OrderedLineQueue.h"
+#include "ReceivedLine.h"
+
+#include <QAbstractSocket>
+#include <optional>
+
+class AppError;
+class QTcpSocket;
+class QTimer;
+
+struct LobbySession::Private {
+    using LineQueue = BasicOrderedLineQueue<ReceivedLine>;
+
+    Private(LobbySession* session, NameLookup& lookup, PingService& ping);
+
+    LobbySession* const q;
+    QTcpSocket* socket = nullptr;
+    QTimer* timerStatus = nullptr;
+    QTimer* timTimeout = nullptr;
+    HostFactsFetcher* fetcher = nullptr;
+
+    LobbyLogin login;
+    bool lobbyConnected = false;
+    bool loginShown = false;
+    LobbyStatus shown = LobbyStatus::Disconnected;
+    // Closing or Error once the socket reported a close by the server or a failure: the socket
+    // itself is back to unconnected by then, and the status tick must still see it.
+    std::optional<LobbyStatus> trouble;
+    // What the server's ERROR line said before it closed the connection.
+    QString serverReason;
+
+    LineReader reader;
+    LineQueue lines;
+    // The marks the server puts before nicks in its names replies (its 005 PREFIX).
+    QString nickMarks;
+    quint64 closes = 0; // counts closes of the socket, so a loop can see one happen under it
+    bool reading = false;
+    bool handling = false;
+
+    void show(const QString& text, ChatLineKind kind) { emit q->chatLine(text, kind); }
+
+    // The connection (LobbySession.cpp).
+    void socketConnected();
+    void socketFailed(QAbstractSocket::SocketError error);
+    LobbyStatus currentStatus() const;
+    void statusTick();
+    void timeoutTick();
+    void closeSocket();
+
+    // Received lines (LobbySessionIntake.cpp).
+    void readSocket();
+    void takeBytes(const QByteArray& bytes);
+    void admit(ReceivedLine line);
+    std::optional<HostQuestion> hostQuestionFor(const ReceivedLine& line) const;
+    void factsSettled(HostFactsFetcher::Ticket ticket, const HostFacts& facts);
+    void handleReadyLines();
+    void handle(const ReceivedLine& line, const HostFacts& facts);
+    void reportProcessingError(const AppError& error);
+
+    // Dispatch (LobbySessionDispatch.cpp).
+    void act(const LobbyLine& line, LobbyCommand command, const HostFacts& facts);
+    void kickReceived(const LobbyLine& line);
+    void noticeReceived(const LobbyLine& line, const HostFacts& facts);
+    void privmsgReceived(const LobbyLine& line);
+    void joinReceived(const LobbyLine& line, const HostFacts& facts);
+    void namesReceived(const LobbyLine& line);
+    void greetingEnded();
+    void featuresReceived(const LobbyLine& line);
+    void whoReplyReceived(const LobbyLine& line, const HostFacts& facts);
+    void loginRefused(const QString& why);
+};

@@ -1,0 +1,77 @@
+#pragma once
+// Name lookups and pings that answer when the test says so (or at once with a fixed answer):
+// the test decides how long a lookup or a ping takes and in which order answers come back.
+#include "discovery/NameLookup.h"
+#include "games/PingService.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+template <typename Done>
+struct ScriptedRequest {
+    QString asked;
+    QPointer<QObject> context;
+    Done done;
+    bool answered = false;
+};
+
+// Answers request `index` through the event loop, as the real services do.
+template <typename Request>
+void answerThroughEventLoop(Request& r, const QString& answer)
+{
+    r.answered = true;
+    if (r.context)
+        QMetaObject::invokeMethod(r.context, [done = r.done, answer] { done(answer); }, Qt::QueuedConnection);
+}
+
+class ScriptedNames : public NameLookup {
+public:
+    using Request = ScriptedRequest<Done>;
+
+    void lookup(const QString& name, QObject* context, Done done) override
+    {
+        requests.push_back(Request{name, context, std::move(done)});
+        if (autoAnswer)
+            answerThroughEventLoop(requests.back(), (*autoAnswer)(name));
+    }
+    void answer(size_t index, const QString& address) { answerThroughEventLoop(requests.at(index), address); }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const Request& r : requests)
+            list << r.asked;
+        return list;
+    }
+
+    std::vector<Request> requests;
+    // By default every name is its own address (the tests name hosts by address); nothing:
+    // the resolver never answers on its own.
+    std::optional<std::function<QString(const QString&)>> autoAnswer = [](const QString& name) { return name; };
+};
+
+class ScriptedPings : public PingService {
+public:
+    using Request = ScriptedRequest<Done>;
+
+    void ping(const QString& address, QObject* context, Done done) override
+    {
+        requests.push_back(Request{address, context, std::move(done)});
+        if (autoAnswer)
+            answerThroughEventLoop(requests.back(), *autoAnswer);
+    }
+    void answer(size_t index, const QString& pingText) { answerThroughEventLoop(requests.at(index), pingText); }
+    QStringList addresses() const
+    {
+        QStringList list;
+        for (const Request& r : requests)
+            list << r.asked;
+        return list;
+    }
+
+    std::vector<Request> requests;
+    std::optional<QString> autoAnswer = QStringLiteral("12");
+};

@@ -1,0 +1,12 @@
+// Test main of the programs that link no widgets: one QCoreApplication for the whole program,
+// so timer and socket tests run on a real event loop.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("skelmar");
+    return RUN_ALL_TESTS();
+}
