@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         }
         burst += doneLine();
         report("names burst (353)", burstLines + 1, runPhase(*server, burst, phaseDone));
-        std::printf("  user list: %d entries (%d nicks added)\n", w.lstUsers->count(), nicks);
+        std::printf("  user list: %d entries (%d nicks added)\n", w.lstUsers->model()->rowCount(), nicks);
 
         // 2. Users joining and leaving.
         QByteArray comings;
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             comings += ":" + nickOf(i * 2).toLatin1() + "!u@127.0.0.1 PART #lobby\r\n";
         comings += doneLine();
         report("JOIN/PART", joinParts + 1, runPhase(*server, comings, phaseDone));
-        std::printf("  user list: %d entries, %s\n", w.lstUsers->count(), qPrintable(w.lblCount->text()));
+        std::printf("  user list: %d entries, %s\n", w.lstUsers->model()->rowCount(), qPrintable(w.lblCount->text()));
 
         // 3. Channel chat.
         QByteArray chat;

@@ -36,6 +36,8 @@ const GameRow& GameTable::row(int index) const
     return rows_[std::size_t(index)];
 }
 
+int GameTable::shownCount() const { return std::min(filledRowCount(), int(ShownRowCount)); }
+
 QList<GameRow> GameTable::rowsForDisplay() const
 {
     QList<GameRow> shown;
@@ -79,21 +81,21 @@ bool GameTable::addOwnGame(const QString& nick, bool behindRouter, const QString
     return true;
 }
 
-bool GameTable::clearGameFromList(const QString& nick, int listedCount)
+bool GameTable::clearGameFromList(const QString& nick)
 {
-    if (listedCount <= 0)
+    if (shownCount() == 0)
         return false;
     const std::optional<int> index = findGameOf(nick);
     if (!index)
         return false;
-    removeRow(*index, listedCount);
+    removeRow(*index);
     return true;
 }
 
-AgingTickResult GameTable::agingTick(int listedCount)
+AgingTickResult GameTable::agingTick()
 {
     AgingTickResult result;
-    const int shown = std::min({listedCount, filledRowCount(), ShownRowCount});
+    const int shown = shownCount();
     for (int i = 0; i < shown; ++i) {
         GameRow& game = rows_[std::size_t(i)];
         const int age = game.age.toInt() + 1;
@@ -102,7 +104,7 @@ AgingTickResult GameTable::agingTick(int listedCount)
             result.gameRemoved = true;
             result.removedName = game.name;
             result.timeToLive.clear();
-            removeRow(i, listedCount);
+            removeRow(i);
             return result;
         }
         result.timeToLive.append(QString::number(TimeToLive - age));
@@ -139,9 +141,9 @@ void GameTable::makeRoomOnTop(std::optional<int> oldRow)
         rows_[std::size_t(k)] = rows_[std::size_t(k - 1)];
 }
 
-void GameTable::removeRow(int index, int listedCount)
+void GameTable::removeRow(int index)
 {
-    if (listedCount == 1) {
+    if (shownCount() == 1) {
         clear();
         return;
     }

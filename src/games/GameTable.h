@@ -33,9 +33,8 @@ struct AgingTickResult {
 // never stands for "Bobby". An empty text, or one with a blank (which no nick has), stands for
 // no game at all.
 //
-// Several operations take `listedCount`, the number of games the window currently shows (what
-// rowsForDisplay() gave at the last redisplay); removing the only shown game empties the whole
-// table, and aging only touches shown games.
+// The games shown are the filled rows from the top, at most ShownRowCount of them; removing the
+// only shown game empties the whole table, and aging only touches shown games.
 class GameTable {
 public:
     static constexpr int RowCount = 33;
@@ -47,6 +46,8 @@ public:
 
     // The rows to show: from the top to the first empty row, at most ShownRowCount.
     QList<GameRow> rowsForDisplay() const;
+    // How many rows that is.
+    int shownCount() const;
 
     // Puts an announced game on top: a game already listed for this nick moves up from its
     // row, any other game pushes every row down (a game in the last row falls out). Age "0";
@@ -66,12 +67,12 @@ public:
 
     // Removes the game of `nick`; the rows below move up. With only one game shown, the whole
     // table is emptied. False when no game of that nick is listed or nothing is shown.
-    bool clearGameFromList(const QString& nick, int listedCount);
+    bool clearGameFromList(const QString& nick);
 
     // One second passes: each shown game, from the top, gets one second older. The first game
     // older than TimeToLive is removed and the tick ends there, so games further down age on
     // the next tick and two games expiring together leave on two successive ticks.
-    AgingTickResult agingTick(int listedCount);
+    AgingTickResult agingTick();
 
     // Empties every row (disconnect).
     void clear();
@@ -80,7 +81,7 @@ private:
     std::optional<int> findGameOf(const QString& nick) const;
     // Frees row 0 for a game: shifts rows down over the game's old row, or over the last row.
     void makeRoomOnTop(std::optional<int> oldRow);
-    void removeRow(int index, int listedCount);
+    void removeRow(int index);
     int filledRowCount() const;
 
     std::array<GameRow, RowCount> rows_;

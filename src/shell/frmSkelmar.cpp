@@ -12,7 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,7 +103,7 @@ void frmSkelmar::buildControls()
     txtChatMsg->setMaxLength(200);
     cmdChat = make<QPushButton>(client, "cmdChat", QStringLiteral("&Send"));
     cmdChat->setEnabled(false);
-    lstUsers = make<QListWidget>(client, "lstUsers");
+    lstUsers = make<QListView>(client, "lstUsers");
     lblCount = makeLabel(client, "lblCount", QStringLiteral("0 players"));
     txtNick = make<QLineEdit>(client, "txtNick");
     txtNick->setMaxLength(9);
@@ -114,12 +114,12 @@ void frmSkelmar::buildControls()
     lblStatus = makeLabel(client, "lblStatus", QStringLiteral("Disconnected"));
     Label7 = makeLabel(client, "Label7", QStringLiteral("Network status"));
 
-    lstGames = make<QListWidget>(client, "lstGames");
-    lstVersion = make<QListWidget>(client, "lstVersion");
-    lstCountry = make<QListWidget>(client, "lstCountry");
-    lstPing = make<QListWidget>(client, "lstPing");
-    lstTime = make<QListWidget>(client, "lstTime");
-    for (QListWidget* l : {lstVersion, lstCountry, lstPing, lstTime})
+    lstGames = make<QListView>(client, "lstGames");
+    lstVersion = make<QListView>(client, "lstVersion");
+    lstCountry = make<QListView>(client, "lstCountry");
+    lstPing = make<QListView>(client, "lstPing");
+    lstTime = make<QListView>(client, "lstTime");
+    for (QListView* l : {lstVersion, lstCountry, lstPing, lstTime})
         l->setEnabled(false);
     lstTime->hide();
 
@@ -210,7 +210,6 @@ void frmSkelmar::buildTimers()
 {
     timerStatus = makeTimer(this, "timerStatus", 1000, true);
     timTimeout = makeTimer(this, "timTimeout", 15000, false);
-    timerClearOldGames = makeTimer(this, "timerClearOldGames", 1000, false);
     TimerHost = makeTimer(this, "TimerHost", 20000, false);
     timerFindHostWindow = makeTimer(this, "timerFindHostWindow", 1000, false);
     timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", 1000, false);

@@ -1,11 +1,9 @@
 #pragma once
-#include "games/GameTable.h"
 #include "gta2/Gta2Install.h"
 #include "lobby/ChatLog.h"
 #include "lobby/LineReader.h"
 #include "lobby/LobbyLine.h"
 #include "lobby/OrderedLineQueue.h"
-#include "lobby/UserList.h"
 #include "settings/cRegistry.h"
 
 #include <QMainWindow>
@@ -18,7 +16,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class GameListModel;
+class UserListModel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -72,10 +72,11 @@ public:
     void cmdChat_Click();
     void lstUsers_DblClick();
 
-    // The game list (frmSkelmarGames.cpp).
-    void Rebuildlist();
-    void ClearGameFromList(const QString& from);
+    // The game list (frmSkelmarGames.cpp): five views of one model's columns; the model ages
+    // its games on its own timer (timerClearOldGames).
     void timerClearOldGames_Timer();
+    GameListModel& gameList() const { return *games_; }
+    UserListModel& userList() const { return *users_; }
 
     // <desktop-public: the tray icon, alerts and window layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp)>
     // The notification-area icon (frmSkelmarTray.cpp). The record's tooltip goes with every
@@ -111,7 +112,7 @@ public:
     QPlainTextEdit* txtChat;
     QLineEdit* txtChatMsg;
     QPushButton* cmdChat;
-    QListWidget* lstUsers;
+    QListView* lstUsers;
     QLabel* lblCount;
     QLineEdit* txtNick;
     QLabel* lblNick;
@@ -119,11 +120,11 @@ public:
     QPushButton* cmdDisconnect;
     QLabel* lblStatus;
     QLabel* Label7;
-    QListWidget* lstGames;
-    QListWidget* lstVersion;
-    QListWidget* lstCountry;
-    QListWidget* lstPing;
-    QListWidget* lstTime;
+    QListView* lstGames;
+    QListView* lstVersion;
+    QListView* lstCountry;
+    QListView* lstPing;
+    QListView* lstTime;
     QLabel* Label1;
     QLabel* Label6;
     QLabel* Label5;
@@ -172,7 +173,6 @@ public:
     bool inTray = false;
     quintptr keyboardHook = 0;
     bool loginShown = false;
-    GameTable gameTable;
     QString bootstrapUrl;
     QString bootstrapHost;
     QString bootstrapPath;
@@ -272,12 +272,8 @@ private:
     void namesReceived(const LobbyLine& line);
     void greetingEnded();
     void gameNoticeReceived(const LobbyLine& line, const HostFacts& facts);
-    void forgetGamesOf(const QString& nick);
     void joinAttentionSignal(const QString& nick);
     void whoReplyReceived(const QString& rawLine, const HostFacts& facts);
-    void addUser(const QString& nick);
-    void removeUser(const QString& nick);
-    void recountUsers();
 
     // Chat input (frmSkelmarChatInput.cpp).
     void wireChatInput();
@@ -285,7 +281,8 @@ private:
 
     LineReader lobbyReader_;
     OrderedLineQueue lobbyLines_;
-    UserList users_;
+    GameListModel* games_ = nullptr;
+    UserListModel* users_ = nullptr;
     quint64 lobbyCloses_ = 0; // counts closes of sockIRC, so a loop can see one happen under it
     bool readingLobby_ = false;
     bool handlingLines_ = false;

@@ -6,7 +6,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 namespace {
@@ -88,8 +88,8 @@ void frmSkelmar::cmdChat_Click()
 
 void frmSkelmar::lstUsers_DblClick()
 {
-    const QList<QListWidgetItem*> selected = lstUsers->selectedItems();
-    const QString nick = selected.isEmpty() ? QString() : selected.first()->text();
+    const QModelIndexList selected = lstUsers->selectionModel()->selectedIndexes();
+    const QString nick = selected.isEmpty() ? QString() : selected.first().data().toString();
     txtChatMsg->setText(QStringLiteral("/msg ") + nick + QLatin1Char(' '));
     txtChatMsg->setFocus();
     txtChatMsg->end(false);

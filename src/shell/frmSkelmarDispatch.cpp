@@ -10,7 +10,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include "games/GameListModel.h"
+#include "lobby/UserListModel.h"
+
+#include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -150,10 +153,9 @@ void frmSkelmar::kickReceived(const LobbyLine& line)
         cmdDisconnect_Click();
         return;
     }
-    forgetGamesOf(victim);
+    games_->removeGameOf(victim);
     displaychat(QStringLiteral("* ") + victim + QStringLiteral(" was wasted"));
-    removeUser(victim);
-    recountUsers();
+    users_->removeUser(victim);
 }
 
 void frmSkelmar::privmsgReceived(const LobbyLine& line)
@@ -173,16 +175,14 @@ void frmSkelmar::joinReceived(const LobbyLine& line, const HostFacts& facts)
     }
     displaychat(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has joined ( ") + pingText + QStringLiteral(" )"));
     joinAttentionSignal(line.prefixNick);
-    addUser(line.prefixNick);
-    recountUsers();
+    users_->addUser(line.prefixNick);
 }
 
 void frmSkelmar::quitReceived(const LobbyLine& line)
 {
-    forgetGamesOf(line.prefixNick);
+    games_->removeGameOf(line.prefixNick);
     displaychat(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has quit"));
-    removeUser(line.prefixNick);
-    recountUsers();
+    users_->removeUser(line.prefixNick);
 }
 
 void frmSkelmar::nickReceived(const LobbyLine& line)
@@ -190,25 +190,18 @@ void frmSkelmar::nickReceived(const LobbyLine& line)
     // The game list keeps the old nick: its games age out under it.
     const QString newNick = processParam(line.params);
     displaychat(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" is now known as ") + newNick);
-    if (users_.find(line.prefixNick) >= 0) {
-        removeUser(line.prefixNick);
-        addUser(newNick);
-    }
-    recountUsers();
+    users_->renameUser(line.prefixNick, newNick);
 }
 
 void frmSkelmar::partReceived(const LobbyLine& line)
 {
     displaychat(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has left"));
-    removeUser(line.prefixNick);
-    recountUsers();
+    users_->removeUser(line.prefixNick);
 }
 
 void frmSkelmar::namesReceived(const LobbyLine& line)
 {
-    for (const QString& nick : namesInReply(line.params))
-        addUser(nick);
-    recountUsers();
+    users_->addUsers(namesInReply(line.params));
     cmdHost->setEnabled(true);
     cmdChat->setEnabled(true);
     if (!loginShown)
@@ -220,14 +213,7 @@ void frmSkelmar::greetingEnded()
 {
     send(QStringLiteral("MODE ") + txtNick->text() + QStringLiteral(" -x"));
     send(QStringLiteral("JOIN ") + channelName + QLatin1Char(' ') + channelKey);
-    timerClearOldGames->start();
-}
-
-// A user who quit or was kicked takes their games off the game list.
-void frmSkelmar::forgetGamesOf(const QString& nick)
-{
-    ClearGameFromList(nick);
-    Rebuildlist();
+    games_->startAgeing();
 }
 
 // The tray's attention signal for a user with a low ping joining while the window is
@@ -241,23 +227,4 @@ void frmSkelmar::whoReplyReceived(const QString& rawLine, const HostFacts& facts
 {
     Q_UNUSED(rawLine);
     Q_UNUSED(facts);
-}
-
-void frmSkelmar::addUser(const QString& nick)
-{
-    const qsizetype row = users_.add(nick);
-    if (row >= 0)
-        lstUsers->insertItem(int(row), nick);
-}
-
-void frmSkelmar::removeUser(const QString& nick)
-{
-    const qsizetype row = users_.remove(nick);
-    if (row >= 0)
-        delete lstUsers->takeItem(int(row));
-}
-
-void frmSkelmar::recountUsers()
-{
-    lblCount->setText(QString::number(users_.size()) + QStringLiteral(" players"));
 }

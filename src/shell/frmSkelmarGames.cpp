@@ -1,35 +1,33 @@
-// The game list in the window: announcements, join and close notices, the aging tick and the
-// five index-aligned columns that show the game table.
+// The game list in the window: five list views, each showing one column of the game list
+// model, row for row.
 #include "frmSkelmar.h"
 
+#include "games/GameListModel.h"
 #include "games/GameNotices.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTimer>
 
 void frmSkelmar::wireGameList()
 {
-    connect(timerClearOldGames, &QTimer::timeout, this, &frmSkelmar::timerClearOldGames_Timer);
-}
-
-void frmSkelmar::Rebuildlist()
-{
-    try {
-        for (QListWidget* column : {lstGames, lstVersion, lstCountry, lstTime, lstPing})
-            column->clear();
-        for (const GameRow& row : gameTable.rowsForDisplay()) {
-            lstGames->addItem(row.name);
-            lstVersion->addItem(row.version);
-            lstCountry->addItem(row.country);
-            lstTime->addItem(row.age);
-            lstPing->addItem(row.ping);
-        }
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("Error rebuilding game list: ") + e.description());
+    games_ = new GameListModel(this);
+    games_->setObjectName(QStringLiteral("gameList"));
+    timerClearOldGames = games_->agingTimer();
+    const std::pair<QListView*, int> columns[] = {
+        {lstGames, GameListModel::NameColumn},    {lstVersion, GameListModel::VersionColumn},
+        {lstCountry, GameListModel::CountryColumn}, {lstTime, GameListModel::TimeColumn},
+        {lstPing, GameListModel::PingColumn},
+    };
+    for (const auto& [view, column] : columns) {
+        view->setModel(games_);
+        view->setModelColumn(column);
+        // Row i of every column is the same game: all rows of all five are one height.
+        view->setUniformItemSizes(true);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
 
-void frmSkelmar::ClearGameFromList(const QString& from) { gameTable.clearGameFromList(from, lstGames->count()); }
+void frmSkelmar::timerClearOldGames_Timer() { games_->agingTick(); }
 
 // Announcements wait in the line queue for their host's address and ping (hostQuestionFor), so
 // they arrive here complete and in the order the server sent them.
@@ -46,8 +44,7 @@ void frmSkelmar::gameNoticeReceived(const LobbyLine& line, const HostFacts& fact
         displaychat(joinNoticeChatText(line.prefixNick, classifyNotice(line.params) == NoticeKind::JoinBehindRouter));
         return;
     case NoticeKind::Close:
-        ClearGameFromList(line.prefixNick);
-        Rebuildlist();
+        games_->removeGameOf(line.prefixNick);
         return;
     case NoticeKind::PossibleAnnouncement:
         break;
@@ -55,32 +52,11 @@ void frmSkelmar::gameNoticeReceived(const LobbyLine& line, const HostFacts& fact
     const std::optional<Announcement> game = decodeAnnouncement(line.params);
     if (!game)
         return;
-    if (!gameTable.recordAnnouncement(line.prefixNick, game->versionText, game->behindRouter, game->countryIndex))
-        return;
-    joinAddress = facts.address;
     pingText = facts.pinged ? facts.pingText : QStringLiteral("-");
     if (pingText == QLatin1String("0"))
         pingText = QStringLiteral("-");
-    gameTable.setPing(line.prefixNick, pingText);
-    // The alerts read the ping threshold as a number: a failure there reaches the dispatcher's
-    // trap and the list is shown at the next redisplay, as with any other failed line.
+    if (!games_->recordAnnouncement(line.prefixNick, *game, pingText))
+        return;
+    joinAddress = facts.address;
     alertForAnnouncement(line.prefixNick, game->countryIndex, pingText);
-    Rebuildlist();
-}
-
-void frmSkelmar::timerClearOldGames_Timer()
-{
-    try {
-        if (lstGames->count() == 0)
-            return;
-        const AgingTickResult tick = gameTable.agingTick(lstGames->count());
-        if (tick.gameRemoved) {
-            Rebuildlist();
-            return;
-        }
-        lstTime->clear();
-        lstTime->addItems(tick.timeToLive);
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("error clearing old games: %1 %2").arg(e.number()).arg(e.description()));
-    }
 }

@@ -6,7 +6,7 @@
 #include "DesignLayout.h"
 
 #include <QEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include "games/GameListModel.h"
+#include "lobby/UserListModel.h"
+
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -151,7 +154,7 @@ void frmSkelmar::cmdDisconnect_Click()
     cmdChat->setEnabled(false);
     cmdDisconnect->setEnabled(false);
     TimerHost->stop();
-    timerClearOldGames->stop();
+    games_->stopAgeing();
     timerCloseHostedGame->stop();
     setNickLocked(false);
     lblCount->setText(QStringLiteral("0 players"));
@@ -171,11 +174,8 @@ void frmSkelmar::closeLobbySocket()
 
 void frmSkelmar::clearLobbyLists()
 {
-    lstUsers->clear();
-    // The game list: its five columns (and the game table behind them) empty together.
-    for (QListWidget* column : {lstGames, lstCountry, lstVersion, lstTime, lstPing})
-        column->clear();
-    gameTable.clear();
+    users_->clear();
+    games_->clear();
 }
 
 void frmSkelmar::setNickLocked(bool locked)

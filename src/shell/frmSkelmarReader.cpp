@@ -3,7 +3,10 @@
 
 #include "games/PingService.h"
 
-#include <QListWidget>
+#include "lobby/UserListModel.h"
+
+#include <QLabel>
+#include <QListView>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -26,9 +29,12 @@ void frmSkelmar::wireLobbyIntake()
     // was received on it and not yet handled belongs to nobody: it must neither be dispatched
     // nor be joined to the first line of the next connection.
     connect(sockIRC, &QIODevice::aboutToClose, &lobbyIntakeContext_, [this] { forgetReceivedLines(); });
-    // Disconnect empties the list on screen; the model behind it follows.
-    connect(lstUsers->model(), &QAbstractItemModel::modelReset, &lobbyIntakeContext_, [this] { users_.clear(); });
+    users_ = new UserListModel(this);
+    users_->setObjectName(QStringLiteral("userList"));
+    lstUsers->setModel(users_);
     lstUsers->setUniformItemSizes(true); // thousands of users: no per-row size checks
+    lstUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(users_, &UserListModel::countChanged, lblCount, [this](int count) { lblCount->setText(playerCountText(count)); });
     // Joining users are pinged from here on: when pings cannot work at all, the chat says why
     // (once), instead of every ping quietly showing "-".
     PingService::setNoticeSink([window = QPointer<frmSkelmar>(this)](const QString& text) {

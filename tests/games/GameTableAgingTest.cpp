@@ -108,16 +108,13 @@ TEST(GameTableAging, OnlyShownGamesAge)
     EXPECT_EQ(table.row(GameTable::ShownRowCount - 1).age, q("1"));
     EXPECT_EQ(table.row(GameTable::RowCount - 1).age, q("0")); // out of sight, not ageing
 
-    // The window passes what it shows; a tick with nothing shown changes nothing.
-    GameTable unshown = tableWith({"Bob"});
-    const AgingTickResult none = unshown.agingTick(0);
+    // A tick with nothing shown changes nothing, and the empty rows never age.
+    GameTable empty;
+    const AgingTickResult none = empty.agingTick();
     EXPECT_FALSE(none.gameRemoved);
     EXPECT_TRUE(none.timeToLive.isEmpty());
-    EXPECT_EQ(unshown.row(0).age, q("0"));
-
-    // Nor does a count beyond the games there are touch the empty rows.
     GameTable two = tableWith({"Ann", "Bob"});
-    EXPECT_EQ(two.agingTick(40).timeToLive, QStringList({"29", "29"}));
+    EXPECT_EQ(two.agingTick().timeToLive, QStringList({"29", "29"}));
     EXPECT_EQ(two.row(2), GameRow{});
 }
 

@@ -125,7 +125,7 @@ TEST(GameTableRecord, AnEmptyNickOrOneWithABlankIsNoGame)
         EXPECT_FALSE(table.recordAnnouncement(q(nick), q("10.5"), true, 76)) << nick;
         EXPECT_FALSE(table.addOwnGame(q(nick), false, q("10.5"), q("Germany"))) << nick;
         EXPECT_FALSE(table.setPing(q(nick), q("12"))) << nick;
-        EXPECT_FALSE(table.clearGameFromList(q(nick), listed(table))) << nick;
+        EXPECT_FALSE(table.clearGameFromList(q(nick))) << nick;
         EXPECT_EQ(shownNames(table), QStringList({"Ann", "Bob (R)"})) << nick;
         EXPECT_EQ(table.row(1).ping, q("-")) << nick;
     }

@@ -25,7 +25,7 @@ TEST(GameTableRemoval, OnlyTheNicksOwnGameGoes)
     for (const auto& c : cases) {
         GameTable table = tableWith(c.listed);
         ASSERT_EQ(shownNames(table).size(), qsizetype(c.listed.size()));
-        const bool removed = table.clearGameFromList(q(c.leaving), listed(table));
+        const bool removed = table.clearGameFromList(q(c.leaving));
         EXPECT_EQ(removed, shownNames(table).size() < qsizetype(c.listed.size())) << c.leaving;
         EXPECT_EQ(shownNames(table), c.after) << "leaving: '" << c.leaving << "'";
     }
@@ -38,7 +38,7 @@ TEST(GameTableRemoval, TheOwnGameGoesByTheOwnNickAlone)
     table.recordAnnouncement(q("Bobby"), q("10.5"), false, std::nullopt); // Bobby above again
     ASSERT_EQ(shownNames(table), QStringList({"Bobby", "Bob (R)", "Ann"}));
 
-    EXPECT_TRUE(table.clearGameFromList(q("Bob"), listed(table)));
+    EXPECT_TRUE(table.clearGameFromList(q("Bob")));
     EXPECT_EQ(shownNames(table), QStringList({"Bobby", "Ann"}));
 }
 
@@ -48,7 +48,7 @@ TEST(GameTableRemoval, RemovingFromAFullTableLeavesNoCopyOfTheLastGame)
         GameTable table = tableOfNumberedGames(GameTable::RowCount);
         const QString gone = QStringLiteral("G%1").arg(removedRow);
 
-        ASSERT_TRUE(table.clearGameFromList(gone, listed(table))) << removedRow;
+        ASSERT_TRUE(table.clearGameFromList(gone)) << removedRow;
 
         EXPECT_FALSE(allNames(table).contains(gone)) << removedRow;
         EXPECT_EQ(table.row(GameTable::RowCount - 1), GameRow{}) << removedRow;
@@ -62,22 +62,18 @@ TEST(GameTableRemoval, RemovingFromAFullTableLeavesNoCopyOfTheLastGame)
 TEST(GameTableRemoval, RemovingTheOnlyShownGameEmptiesTheWholeTable)
 {
     GameTable table = tableWith({"Bob"});
-    EXPECT_TRUE(table.clearGameFromList(q("Bob"), 1));
+    EXPECT_TRUE(table.clearGameFromList(q("Bob")));
     EXPECT_EQ(allNames(table), QStringList(GameTable::RowCount, QString()));
-
-    // Even games the window has not shown yet go with it.
-    GameTable unshown = tableWith({"Ann", "Bob", "Cid"});
-    EXPECT_TRUE(unshown.clearGameFromList(q("Ann"), 1));
-    EXPECT_EQ(allNames(unshown), QStringList(GameTable::RowCount, QString()));
+    EXPECT_EQ(table.shownCount(), 0);
 }
 
 TEST(GameTableRemoval, NothingShownOrNoSuchGameChangesNothing)
 {
     GameTable table = tableWith({"Ann", "Bob"});
-    EXPECT_FALSE(table.clearGameFromList(q("Dee"), listed(table)));
-    EXPECT_FALSE(table.clearGameFromList(q("Ann"), 0));
-    EXPECT_FALSE(table.clearGameFromList(q("Ann"), -3));
+    EXPECT_FALSE(table.clearGameFromList(q("Dee")));
     EXPECT_EQ(shownNames(table), QStringList({"Ann", "Bob"}));
+    GameTable empty;
+    EXPECT_FALSE(empty.clearGameFromList(q("Ann")));
 }
 
 TEST(GameTableRemoval, ClearEmptiesEveryRow)
@@ -112,7 +108,7 @@ TEST(GameTableRemoval, AnyMixOfOperationsKeepsTheTableSound)
             table.addOwnGame(nick, next(2) == 1, q("-"), q("Germany"));
             break;
         case 3:
-            table.clearGameFromList(nick, listed(table));
+            table.clearGameFromList(nick);
             break;
         case 4:
             table.setPing(nick, QString::number(next(300)));

@@ -12,7 +12,7 @@ namespace gametest {
 
 inline QString q(const char* text) { return QString::fromUtf8(text); }
 
-// How many games the window shows, which is what it passes back to the table.
+// How many games the window shows.
 inline int listed(const GameTable& table) { return int(table.rowsForDisplay().size()); }
 
 // A table whose games stand in the given order from the top, each announced once; a name
@@ -54,7 +54,7 @@ inline QStringList allNames(const GameTable& table)
     return names;
 }
 
-inline AgingTickResult tick(GameTable& table) { return table.agingTick(listed(table)); }
+inline AgingTickResult tick(GameTable& table) { return table.agingTick(); }
 
 // Games fill the table from the top without gaps, and no game is held twice.
 inline void expectSoundTable(const GameTable& table)

@@ -1,4 +1,5 @@
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 namespace {
 const QString kMark = QString(QChar(1));
@@ -58,19 +59,19 @@ TEST_F(ChatInputTest, EnterSendsLikeTheButtonButOnlyWhenItIsEnabled)
 
 TEST_F(ChatInputTest, DoubleClickOnTheUserListPreparesAPrivateMessage)
 {
-    QListWidget* list = w().lstUsers;
+    QListView* list = w().lstUsers;
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
 
     // Nobody chosen: an empty name between the two blanks.
     list->clearSelection();
-    list->setCurrentRow(-1);
+    list->setCurrentIndex(QModelIndex());
     w().lstUsers_DblClick();
     EXPECT_EQ(w().txtChatMsg->text(), QStringLiteral("/msg  "));
 
     // A real double click on bob's row.
-    const QRect bobRow = list->visualItemRect(list->item(0));
-    ASSERT_EQ(list->item(0)->text(), QStringLiteral("bob"));
+    const QRect bobRow = list->visualRect(list->model()->index(0, 0));
+    ASSERT_EQ(shownRows(list).value(0), QStringLiteral("bob"));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bobRow.center());
     EXPECT_TRUE(QTest::qWaitFor([this] { return w().txtChatMsg->text() == QStringLiteral("/msg bob "); }, 2000))
         << w().txtChatMsg->text().toStdString();

@@ -1,12 +1,13 @@
 #pragma once
 #include "ShellFixture.h"
+#include "ViewRows.h"
 
 #include "games/PingService.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -154,10 +155,7 @@ protected:
 
     QStringList shownUsers() const
     {
-        QStringList nicks;
-        for (int i = 0; i < window->lstUsers->count(); ++i)
-            nicks << window->lstUsers->item(i)->text();
-        return nicks;
+        return shownRows(window->lstUsers);
     }
 
     void writeIni(const QByteArray& text)

@@ -1,4 +1,5 @@
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 namespace {
 bool settles(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
@@ -75,7 +76,7 @@ TEST_F(DispatchTest, LinesWaitingWhenTheConnectionEndsAreDropped)
     pings.answerLater(0, QStringLiteral("30"));
     QTest::qWait(50);
     EXPECT_EQ(newChat(), QStringList());
-    EXPECT_EQ(w().lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(w().lstUsers), 0);
 
     // The next connection starts clean.
     connectPeer();

@@ -1,4 +1,5 @@
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 namespace {
 const QString kMark = QString(QChar(1));
@@ -37,7 +38,7 @@ TEST_F(DispatchTest, LinesThatAreNotActedOnLeaveNoTrace)
         EXPECT_EQ(newChat(), QStringList()) << line;
         EXPECT_EQ(sentLines(), QStringList()) << line;
     }
-    EXPECT_EQ(w().lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(w().lstUsers), 0);
 }
 
 TEST_F(DispatchTest, ChatLinesShowWhoSaidWhatAsPlainText)
@@ -62,5 +63,5 @@ TEST_F(DispatchTest, AnErrorInALineIsReportedAndTheNextLineIsHandled)
     feed(":bob!u@h PRIVMSG #lobby :still here");
     EXPECT_EQ(newChat(), QStringList({"Error processing a reply from the Skelmar server: Overflow", "<bob> still here"}));
     EXPECT_EQ(sentLines(), QStringList({"PRIVMSG Brannoc : processing: Overflow6"}));
-    EXPECT_EQ(w().lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(w().lstUsers), 0);
 }

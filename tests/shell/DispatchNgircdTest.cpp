@@ -1,6 +1,7 @@
 // The reader, the dispatcher and the chat input against a real lobby server on 127.0.0.1, with
 // a second user written here as a plain IRC client.
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 #include "support/LocalServers.h"
 
@@ -101,8 +102,7 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
     bob.send("NICK Bobby");
     EXPECT_TRUE(chatShows(QStringLiteral("* bob is now known as Bobby")));
     QStringList shown;
-    for (int i = 0; i < w.lstUsers->count(); ++i)
-        shown << w.lstUsers->item(i)->text();
+    shown << shownRows(w.lstUsers);
     EXPECT_EQ(shown, QStringList({"Bobby", "me"}));
 
     bob.send("PART #lobby");

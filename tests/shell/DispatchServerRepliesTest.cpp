@@ -1,4 +1,5 @@
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 #include <QTimer>
 
@@ -34,7 +35,7 @@ TEST_F(DispatchTest, FatalRepliesSayWhyAndResetTheWindow)
         feed(QString::fromLatin1(c.line));
         EXPECT_EQ(newChat(), QStringList({c.shown, "* Disconnected *"})) << c.line;
         EXPECT_EQ(sentLines(), QStringList({"QUIT :Skelmar"})) << c.line;
-        EXPECT_EQ(w().lstUsers->count(), 0) << c.line;
+        EXPECT_EQ(shownCount(w().lstUsers), 0) << c.line;
         EXPECT_FALSE(w().loginShown) << c.line;
         EXPECT_TRUE(w().cmdConnect->isEnabled()) << c.line;
         EXPECT_FALSE(w().cmdHost->isEnabled()) << c.line;

@@ -1,4 +1,5 @@
 #include "DispatchFixture.h"
+#include "ViewRows.h"
 
 TEST_F(DispatchTest, NamesReplyFillsTheSortedListWithBareNicksOnce)
 {
@@ -54,7 +55,7 @@ TEST_F(DispatchTest, KickOfTheUserEndsTheConnection)
     feed(":op!u@h KICK #lobby me :go away: now");
     EXPECT_EQ(newChat(), QStringList({"You were kicked ( go away: now )", "* Disconnected *"}));
     EXPECT_EQ(sentLines(), QStringList({"QUIT :Skelmar"}));
-    EXPECT_EQ(w().lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(w().lstUsers), 0);
     EXPECT_EQ(w().lblCount->text(), QStringLiteral("0 players"));
     EXPECT_FALSE(w().cmdChat->isEnabled());
     EXPECT_NE(w().sockIRC->state(), QAbstractSocket::ConnectedState);
@@ -64,7 +65,7 @@ TEST_F(DispatchTest, TheListFollowsADisconnectAndARefill)
 {
     feed(":irc.test.local 353 me = #lobby :me bob");
     w().cmdDisconnect_Click();
-    EXPECT_EQ(w().lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(w().lstUsers), 0);
     connectPeer();
     // After the list was emptied on screen, the same names go in again.
     feed(":irc.test.local 353 me = #lobby :me bob");

@@ -1,21 +1,16 @@
 // Games in a real lobby: a plain IRC client announces a game, and the windows list it, age it
 // and take it off again on a close notice, a quit and a kick.
 #include "LobbyFixture.h"
+#include "ViewRows.h"
 #include "support/RawIrcClient.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTcpSocket>
 
 namespace {
 using Player = RawIrcClient;
 
-QStringList column(QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
+QStringList column(const QListView* list) { return shownRows(list); }
 } // namespace
 
 class GameListLobbyTest : public LobbyTest {
@@ -56,11 +51,11 @@ TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
     ASSERT_TRUE(bob.join(irc.port(), "bob"));
     bob.say("NOTICE #lobby :24C");
     for (frmSkelmar* w : {&first, &second}) {
-        ASSERT_TRUE(waitUntil([&] { return w->lstGames->count() == 1; })) << w->chatText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shownCount(w->lstGames) == 1; })) << w->chatText().toStdString();
         EXPECT_EQ(column(w->lstGames), QStringList{"bob"});
         EXPECT_EQ(column(w->lstVersion), QStringList{"10.5"});
         EXPECT_EQ(column(w->lstCountry), QStringList{"Gabon"});
-        EXPECT_EQ(w->lstPing->count(), 1);
+        EXPECT_EQ(shownCount(w->lstPing), 1);
         EXPECT_EQ(column(w->lstTime), QStringList{"0"});
         EXPECT_EQ(w->joinAddress, "127.0.0.1");
     }
@@ -72,19 +67,19 @@ TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
         first.timerClearOldGames_Timer();
     EXPECT_EQ(column(first.lstTime), QStringList{"0"});
     first.timerClearOldGames_Timer();
-    EXPECT_EQ(first.lstGames->count(), 0);
+    EXPECT_EQ(shownCount(first.lstGames), 0);
 
     // A close notice takes it off at once.
     bob.say("NOTICE #lobby :24C");
-    ASSERT_TRUE(waitUntil([&] { return second.lstGames->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(second.lstGames) == 1; }));
     bob.say("NOTICE #lobby :C");
-    ASSERT_TRUE(waitUntil([&] { return second.lstGames->count() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(second.lstGames) == 0; }));
 
     // So does the host's quit.
     bob.say("NOTICE #lobby :24C");
-    ASSERT_TRUE(waitUntil([&] { return second.lstGames->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(second.lstGames) == 1; }));
     bob.say("QUIT :bye");
-    ASSERT_TRUE(waitUntil([&] { return second.lstGames->count() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(second.lstGames) == 0; }));
 }
 
 TEST_F(GameListLobbyTest, KickRemovesOnlyTheKickedHostsGame)
@@ -100,18 +95,18 @@ TEST_F(GameListLobbyTest, KickRemovesOnlyTheKickedHostsGame)
     ASSERT_TRUE(bob.join(irc.port(), "Bob"));
     ASSERT_TRUE(bobby.join(irc.port(), "Bobby"));
     bob.say("NOTICE #lobby :24CR");
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == 1; }));
     bobby.say("NOTICE #lobby :1");
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == 2; }));
     EXPECT_EQ(column(w.lstGames), (QStringList{"Bobby", "Bob (R)"}));
 
     // Bob's close notice leaves Bobby's game alone.
     bob.say("NOTICE #lobby :C");
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == 1; }));
     EXPECT_EQ(column(w.lstGames), QStringList{"Bobby"});
 
     bob.say("NOTICE #lobby :24C");
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == 2; }));
     EXPECT_EQ(column(w.lstGames), (QStringList{"Bob", "Bobby"}));
     op.say("KICK #lobby Bob :enough");
     ASSERT_TRUE(waitUntil([&] { return w.chatText().contains("* Bob was wasted"); }));
@@ -126,7 +121,7 @@ TEST_F(GameListLobbyTest, HostWithoutACountryIsSeenByOthers)
     ASSERT_TRUE(host.join(irc.port(), "host"));
     // What a host with no country stored announces: the release code alone.
     host.say("NOTICE #lobby :2");
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == 1; }));
     EXPECT_EQ(column(w.lstCountry), QStringList{"-"});
     EXPECT_EQ(column(w.lstVersion), QStringList{"10.5"});
 }

@@ -1,11 +1,12 @@
 // The main window as the user resizes and minimizes it.
 #include "ShellFixture.h"
+#include "ViewRows.h"
 #include "desktop/TrayIcon.h"
 #include "shell/ChatAreaLayout.h"
 #include "shell/DesignLayout.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,9 +1,13 @@
 // Connect's checks, the login lines, the status line, the time-out and Disconnect, against a
 // lobby that only records (ScriptedTcpServer) and a real IRC server (ngircd).
 #include "LobbyFixture.h"
+#include "ViewRows.h"
+#include "games/GameListModel.h"
+#include "games/GameNotices.h"
+#include "lobby/UserListModel.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 
 namespace {
 const QString kQuit = QStringLiteral("QUIT :Skelmar");
@@ -209,8 +213,8 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     ASSERT_TRUE(waitUntil([&] { return w.lblStatus->text() == "Connected"; }));
 
     // What a logged-in, hosting session has set up.
-    for (QListWidget* list : {w.lstUsers, w.lstGames, w.lstVersion, w.lstCountry, w.lstTime, w.lstPing})
-        list->addItem("x");
+    w.userList().addUser("x");
+    w.gameList().recordAnnouncement("x", Announcement{"10.5", false, std::nullopt}, "-");
     w.cmdHost->setEnabled(true);
     w.cmdChat->setEnabled(true);
     w.mnuSettingsGTA2EXE->setEnabled(false);
@@ -224,8 +228,8 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     ASSERT_TRUE(waitUntil([&] { return lobby.lines().contains(kQuit); })) << lobby.lines().join('|').toStdString();
     EXPECT_TRUE(w.chatText().endsWith("* Disconnected *\r\n"));
     EXPECT_EQ(w.sockIRC->state(), QAbstractSocket::UnconnectedState);
-    for (QListWidget* list : {w.lstUsers, w.lstGames, w.lstVersion, w.lstCountry, w.lstTime, w.lstPing})
-        EXPECT_EQ(list->count(), 0) << list->objectName().toStdString();
+    for (QListView* list : {w.lstUsers, w.lstGames, w.lstVersion, w.lstCountry, w.lstTime, w.lstPing})
+        EXPECT_EQ(shownCount(list), 0) << list->objectName().toStdString();
     EXPECT_TRUE(w.cmdConnect->isEnabled());
     EXPECT_FALSE(w.cmdDisconnect->isEnabled());
     EXPECT_FALSE(w.cmdHost->isEnabled());

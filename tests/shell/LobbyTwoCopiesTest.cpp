@@ -1,6 +1,7 @@
 // Two copies of the program meet in a real lobby: bootstrap over HTTP, login to ngircd,
 // the user list, channel chat, an action and a private message, and Disconnect.
 #include "ShellFixture.h"
+#include "ViewRows.h"
 
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTest>
@@ -23,10 +24,7 @@ QByteArray scrambled(const QByteArray& plain)
     return out;
 }
 
-bool listed(QListWidget* list, const QString& nick)
-{
-    return !list->findItems(nick, Qt::MatchExactly).isEmpty();
-}
+bool listed(const QListView* list, const QString& nick) { return shownRows(list).contains(nick); }
 
 } // namespace
 
@@ -99,5 +97,5 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     QTRY_VERIFY_WITH_TIMEOUT(!listed(bob.lstUsers, "alice"), 10000);
     EXPECT_TRUE(alice.chatText().contains("* Disconnected *"));
     EXPECT_TRUE(alice.cmdConnect->isEnabled());
-    EXPECT_EQ(alice.lstUsers->count(), 0);
+    EXPECT_EQ(shownCount(alice.lstUsers), 0);
 }

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "ViewRows.h"
 
 #include "BuildInfo.h"
 #include "desktop/TrayIconRecord.h"
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>

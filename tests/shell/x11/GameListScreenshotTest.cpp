@@ -1,10 +1,11 @@
 // The main window with a filled game list on a real X server, saved as a picture:
 // SKELMAR_SCREENSHOT=/path/shot.png picks the file (default: game-list.png in the working folder).
 #include "../LobbyFixture.h"
+#include "ViewRows.h"
 #include "support/RawIrcClient.h"
 
 #include <QGuiApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPixmap>
 #include <QScreen>
 #include <memory>
@@ -36,7 +37,7 @@ TEST_F(GameListScreenshot, FilledGameListOnScreen)
         ASSERT_TRUE(hosts.back()->join(irc.port(), parts[0]));
         hosts.back()->say("NOTICE #lobby :" + parts[1]);
     }
-    ASSERT_TRUE(waitUntil([&] { return w.lstGames->count() == games.size(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(w.lstGames) == games.size(); }, 20000));
     QTest::keyClicks(w.txtChatMsg, "gg, who hosts next?");
     QTest::keyClick(w.txtChatMsg, Qt::Key_Return);
     QTest::qWait(500);

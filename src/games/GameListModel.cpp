@@ -1,0 +1,167 @@
+#include "GameListModel.h"
+
+#include "GameNotices.h"
+
+#include <QTimer>
+#include <climits>
+
+namespace {
+// A game is its host's: the name may gain or lose the router mark and still be the same row.
+QString gameKey(const GameRow& row) { return hostNickOfGameName(row.name); }
+} // namespace
+
+GameListModel::GameListModel(QObject* parent) : QAbstractTableModel(parent), agingTimer_(new QTimer(this))
+{
+    agingTimer_->setObjectName(QStringLiteral("timerClearOldGames"));
+    agingTimer_->setInterval(1000);
+    connect(agingTimer_, &QTimer::timeout, this, [this] { agingTick(); });
+}
+
+GameListModel::~GameListModel() = default;
+
+void GameListModel::startAgeing() { agingTimer_->start(); }
+
+void GameListModel::stopAgeing() { agingTimer_->stop(); }
+
+bool GameListModel::recordAnnouncement(const QString& nick, const Announcement& game, const QString& pingText)
+{
+    if (!table_.recordAnnouncement(nick, game.versionText, game.behindRouter, game.countryIndex))
+        return false;
+    table_.setPing(nick, pingText.isEmpty() ? QStringLiteral("-") : pingText);
+    showRows(rowsAfterChange());
+    return true;
+}
+
+bool GameListModel::addOwnGame(const QString& nick, bool behindRouter, const QString& versionText,
+                               const QString& countryName)
+{
+    if (!table_.addOwnGame(nick, behindRouter, versionText, countryName))
+        return false;
+    showRows(rowsAfterChange());
+    return true;
+}
+
+bool GameListModel::removeGameOf(const QString& nick)
+{
+    if (!table_.clearGameFromList(nick))
+        return false;
+    showRows(rowsAfterChange());
+    return true;
+}
+
+AgingTickResult GameListModel::agingTick()
+{
+    if (shown_.isEmpty())
+        return {};
+    const AgingTickResult tick = table_.agingTick();
+    if (tick.gameRemoved) {
+        showRows(rowsAfterChange());
+        return tick;
+    }
+    QList<GameRow> rows = table_.rowsForDisplay();
+    for (int i = 0; i < rows.size() && i < tick.timeToLive.size(); ++i)
+        rows[i].age = tick.timeToLive.at(i);
+    showRows(rows);
+    return tick;
+}
+
+void GameListModel::clear()
+{
+    table_.clear();
+    if (shown_.isEmpty())
+        return;
+    beginResetModel();
+    shown_.clear();
+    endResetModel();
+}
+
+QList<GameRow> GameListModel::rowsAfterChange() const { return table_.rowsForDisplay(); }
+
+void GameListModel::showRows(const QList<GameRow>& rows)
+{
+    QStringList wanted;
+    for (const GameRow& row : rows)
+        wanted.append(gameKey(row));
+
+    // Games that left, from the bottom up so the rows above keep their numbers.
+    for (int i = int(shown_.size()) - 1; i >= 0; --i) {
+        if (!wanted.contains(gameKey(shown_.at(i)))) {
+            beginRemoveRows(QModelIndex(), i, i);
+            shown_.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    // Every game to its row: one further down moves up, a new one is inserted.
+    for (int j = 0; j < rows.size(); ++j) {
+        if (j < shown_.size() && gameKey(shown_.at(j)) == wanted.at(j))
+            continue;
+        int from = -1;
+        for (int k = j + 1; k < shown_.size(); ++k) {
+            if (gameKey(shown_.at(k)) == wanted.at(j)) {
+                from = k;
+                break;
+            }
+        }
+        if (from >= 0) {
+            beginMoveRows(QModelIndex(), from, from, QModelIndex(), j);
+            shown_.move(from, j);
+            endMoveRows();
+        } else {
+            beginInsertRows(QModelIndex(), j, j);
+            shown_.insert(j, rows.at(j));
+            endInsertRows();
+        }
+    }
+    // The cells that differ now, as one block.
+    int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (cell(shown_.at(i), c) != cell(rows.at(i), c)) {
+                top = std::min(top, i);
+                bottom = std::max(bottom, i);
+                left = std::min(left, c);
+                right = std::max(right, c);
+            }
+        }
+    }
+    shown_ = rows;
+    if (bottom >= 0)
+        emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
+}
+
+QString GameListModel::cell(const GameRow& row, int column)
+{
+    switch (column) {
+    case NameColumn: return row.name;
+    case VersionColumn: return row.version;
+    case CountryColumn: return row.country;
+    case TimeColumn: return row.age;
+    case PingColumn: return row.ping;
+    default: return QString();
+    }
+}
+
+int GameListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
+
+int GameListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant GameListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    return cell(shown_.at(index.row()), index.column());
+}
+
+QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QVariant();
+    switch (section) {
+    case NameColumn: return QStringLiteral("Games");
+    case VersionColumn: return QStringLiteral("Ver.");
+    case CountryColumn: return QStringLiteral("Country");
+    case TimeColumn: return QStringLiteral("Time to live");
+    case PingColumn: return QStringLiteral("Ping");
+    default: return QVariant();
+    }
+}

@@ -1,0 +1,233 @@
+// The game list as views see it: every change arrives as the rows it touches, checked by Qt's
+// own model tester, and the rows always show the table's shown games.
+#include "GameTableTestSupport.h"
+#include "games/GameListModel.h"
+#include "games/GameNotices.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+using namespace gametest;
+
+Announcement game(bool behindRouter = false) { return Announcement{q("10.5"), behindRouter, std::nullopt}; }
+
+QStringList column(const GameListModel& model, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < model.rowCount(); ++row)
+        cells << model.index(row, column).data().toString();
+    return cells;
+}
+
+// Records every row and cell signal the model sends.
+class SignalLog {
+public:
+    explicit SignalLog(GameListModel& model)
+        : inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
+          moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
+          reset(&model, &QAbstractItemModel::modelReset)
+    {
+    }
+    // "insert 0-0", "remove 31-31", "move 3-3 to 0"
+    QStringList rowSignals() const
+    {
+        QStringList out;
+        for (const auto& args : inserted)
+            out << QStringLiteral("insert %1-%2").arg(args.at(1).toInt()).arg(args.at(2).toInt());
+        for (const auto& args : removed)
+            out << QStringLiteral("remove %1-%2").arg(args.at(1).toInt()).arg(args.at(2).toInt());
+        for (const auto& args : moved)
+            out << QStringLiteral("move %1-%2 to %3").arg(args.at(1).toInt()).arg(args.at(2).toInt()).arg(args.at(4).toInt());
+        if (!reset.isEmpty())
+            out << QStringLiteral("reset");
+        return out;
+    }
+    // The cells of every dataChanged: "rows 0-1 columns 0-4".
+    QStringList cellSignals() const
+    {
+        QStringList out;
+        for (const auto& args : changed) {
+            const auto from = args.at(0).value<QModelIndex>();
+            const auto to = args.at(1).value<QModelIndex>();
+            out << QStringLiteral("rows %1-%2 columns %3-%4").arg(from.row()).arg(to.row()).arg(from.column()).arg(to.column());
+        }
+        return out;
+    }
+    void clear()
+    {
+        inserted.clear();
+        removed.clear();
+        moved.clear();
+        changed.clear();
+        reset.clear();
+    }
+
+    QSignalSpy inserted, removed, moved, changed, reset;
+};
+
+class GameListModelTest : public ::testing::Test {
+protected:
+    // Announces G<count-1> first, so G0 ends on top.
+    void announceNumbered(int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            ASSERT_TRUE(model.recordAnnouncement(QStringLiteral("G%1").arg(i), game(), q("40")));
+    }
+    void expectRowsAreTheTable()
+    {
+        EXPECT_EQ(column(model, GameListModel::NameColumn), shownNames(model.table()));
+        expectSoundTable(model.table());
+    }
+
+    GameListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+} // namespace
+
+TEST_F(GameListModelTest, AnnouncementsInsertOrMoveOneRow)
+{
+    SignalLog log(model);
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(true), q("0")));
+    ASSERT_TRUE(model.recordAnnouncement(q("cid"), game(), q("")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "insert 0-0", "insert 0-0"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"cid", "bob (R)", "ann"}));
+    EXPECT_EQ(column(model, GameListModel::VersionColumn), QStringList({"10.5", "10.5", "10.5"}));
+    EXPECT_EQ(column(model, GameListModel::CountryColumn), QStringList({"-", "-", "-"}));
+    EXPECT_EQ(column(model, GameListModel::PingColumn), QStringList({"-", "-", "40"})) << "0 and nothing show as -";
+    EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"0", "0", "0"}));
+
+    // The game in the last row comes back to the top: one move, and new cells on the two top
+    // rows (the game that was on top restarts its clock).
+    model.agingTick();
+    log.clear();
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("35")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"move 2-2 to 0"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"ann", "cid", "bob (R)"}));
+    EXPECT_EQ(column(model, GameListModel::PingColumn), QStringList({"35", "-", "-"}));
+    EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"0", "0", "1"}))
+        << "after a change the time column shows the stored ages";
+    expectRowsAreTheTable();
+
+    // The same host without the router mark: the same row, renamed.
+    log.clear();
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(false), q("20")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"move 2-2 to 0"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"bob", "ann", "cid"}));
+
+    EXPECT_FALSE(model.recordAnnouncement(q("two words"), game(), q("20")));
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(GameListModelTest, TheAgeingTickChangesTheTimeColumnOnly)
+{
+    announceNumbered(3);
+    SignalLog log(model);
+    const AgingTickResult tick = model.agingTick();
+    EXPECT_FALSE(tick.gameRemoved);
+    EXPECT_TRUE(log.rowSignals().isEmpty());
+    EXPECT_EQ(log.cellSignals(), QStringList({"rows 0-2 columns 3-3"}));
+    EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"29", "29", "29"}));
+
+    // A new game shows the stored ages again, in every row.
+    log.clear();
+    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), q("40")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0"}));
+    EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"0", "1", "1", "1"}));
+}
+
+TEST_F(GameListModelTest, AnExpiredGameLeavesAsOneRemovedRow)
+{
+    announceNumbered(2);
+    for (int second = 1; second <= GameTable::TimeToLive; ++second)
+        model.agingTick();
+    ASSERT_EQ(column(model, GameListModel::TimeColumn), QStringList({"0", "0"}));
+
+    SignalLog log(model);
+    const AgingTickResult tick = model.agingTick();
+    ASSERT_TRUE(tick.gameRemoved);
+    EXPECT_EQ(tick.removedName, q("G0"));
+    EXPECT_EQ(log.rowSignals(), QStringList({"remove 0-0"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"G1"}));
+    EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"30"})) << "not aged in this tick: stored age";
+
+    model.agingTick();
+    EXPECT_EQ(model.rowCount(), 0);
+    log.clear();
+    EXPECT_FALSE(model.agingTick().gameRemoved);
+    EXPECT_TRUE(log.rowSignals().isEmpty() && log.cellSignals().isEmpty()) << "nothing shown, nothing to age";
+}
+
+TEST_F(GameListModelTest, AFullListPushesItsLastShownGameOutOfSightAndBringsItBack)
+{
+    announceNumbered(GameTable::ShownRowCount);
+    SignalLog log(model);
+    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), q("40")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "remove 31-31"}));
+    EXPECT_EQ(model.rowCount(), GameTable::ShownRowCount);
+    EXPECT_EQ(model.table().row(GameTable::ShownRowCount).name, q("G31")) << "waiting out of sight";
+    expectRowsAreTheTable();
+
+    // A game above it goes: the hidden one comes into the last row.
+    log.clear();
+    ASSERT_TRUE(model.removeGameOf(q("G5")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"insert 31-31", "remove 6-6"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn).last(), q("G31"));
+    expectRowsAreTheTable();
+
+    // The hidden game announcing again comes to the top from out of sight.
+    ASSERT_TRUE(model.recordAnnouncement(q("G32"), game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(q("G33"), game(), q("40")));
+    const QString hidden = model.table().row(GameTable::ShownRowCount).name;
+    log.clear();
+    ASSERT_TRUE(model.recordAnnouncement(hidden, game(), q("40")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "remove 31-31"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn).first(), hidden);
+    expectRowsAreTheTable();
+}
+
+TEST_F(GameListModelTest, RemovalsAndClearing)
+{
+    announceNumbered(3);
+    SignalLog log(model);
+    EXPECT_FALSE(model.removeGameOf(q("G")));
+    EXPECT_TRUE(model.removeGameOf(q("G1")));
+    EXPECT_EQ(log.rowSignals(), QStringList({"remove 1-1"}));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"G0", "G2"}));
+
+    log.clear();
+    model.clear();
+    EXPECT_EQ(log.rowSignals(), QStringList({"reset"}));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(shownNames(model.table()).isEmpty());
+    log.clear();
+    model.clear();
+    EXPECT_TRUE(log.rowSignals().isEmpty()) << "an empty list stays quiet";
+
+    ASSERT_TRUE(model.addOwnGame(q("me"), true, q("10.5"), q("Germany")));
+    EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"me (R)"}));
+    EXPECT_EQ(column(model, GameListModel::CountryColumn), QStringList({"Germany"}));
+    EXPECT_EQ(column(model, GameListModel::PingColumn), QStringList({"-"}));
+    EXPECT_TRUE(model.removeGameOf(q("me")));
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(GameListModelTest, TheAgeingRunsOnItsOwnTimerWhenStarted)
+{
+    QTimer* timer = model.agingTimer();
+    EXPECT_EQ(timer->objectName(), q("timerClearOldGames"));
+    EXPECT_EQ(timer->interval(), 1000);
+    EXPECT_FALSE(timer->isActive());
+
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("40")));
+    model.startAgeing();
+    EXPECT_TRUE(timer->isActive());
+    timer->setInterval(1);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_NE(column(model, GameListModel::TimeColumn), QStringList({"0"}));
+    model.stopAgeing();
+    EXPECT_FALSE(timer->isActive());
+}
