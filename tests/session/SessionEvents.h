@@ -73,6 +73,12 @@ public:
         taken_ = all.size();
         return taken;
     }
+    // Forgets every event.
+    void reset()
+    {
+        all.clear();
+        taken_ = 0;
+    }
     // How many events came since the last take.
     qsizetype fresh() const { return all.size() - taken_; }
     // The chat lines among the events since the last take (without taking them).
