@@ -31,8 +31,10 @@ void HostFactsFetcher::forgetAll()
 {
     questions_.clear();
     deadlineTimer_.stop();
-    // Deleting the receiver discards every answer still on its way to it.
-    delete answers_;
+    // A fresh receiver for the questions to come; the old one goes once control is back in the
+    // event loop (this may run inside one of its answers). Answers that still reach it find
+    // no question with their ticket: tickets are never used twice.
+    answers_->deleteLater();
     answers_ = new QObject(this);
 }
 

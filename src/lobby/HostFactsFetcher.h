@@ -24,7 +24,8 @@ public:
     HostFactsFetcher(NameLookup& lookup, PingService& ping, Settled settled, QObject* parent = nullptr);
 
     void setDeadlineMs(int ms) { deadlineMs_ = ms; }
-    // Starts finding the facts for ticket. Tickets must rise from call to call.
+    // Starts finding the facts for ticket. Tickets must rise from call to call and are never
+    // used twice, also across forgetAll().
     void fetch(Ticket ticket, const HostQuestion& question);
     // Drops every open question: answers that come later are ignored.
     void forgetAll();
@@ -53,6 +54,6 @@ private:
     QTimer deadlineTimer_;
     // In ticket order, so the first open question always has the nearest deadline.
     std::deque<Question> questions_;
-    // The receiver of the lookups' and pings' answers; replaced by forgetAll, which drops them.
+    // The receiver of the lookups' and pings' answers; forgetAll puts a new one in its place.
     QObject* answers_ = nullptr;
 };
