@@ -1,0 +1,216 @@
+#include "HostingController.h"
+
+#include "common/AppError.h"
+#include "desktop/KeyBlocker.h"
+#include "games/GameListModel.h"
+#include "games/GameNotices.h"
+#include "games/GameVersionCodes.h"
+#include "games/Gta2Launcher.h"
+#include "games/Gta2NetworkWindow.h"
+#include "lobby/LobbySession.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+QTimer* makeTimer(QObject* parent, const char* name, int interval)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    return t;
+}
+
+const QString kLaunchFailed = QStringLiteral("Unable to launch GTA2.  You may need to update DirectX.");
+} // namespace
+
+HostingController::HostingController(LobbySession& lobby, GameListModel& games, ForeignWindows& windows,
+                                     Gta2Launcher& launcher, KeyBlocker& keys, Gta2Access& gta2,
+                                     std::function<HostIdentity()> identity, QObject* parent)
+    : QObject(parent), lobby_(lobby), games_(games), windows_(windows), launcher_(launcher), keys_(keys), gta2_(gta2),
+      identity_(std::move(identity))
+{
+    TimerHost = makeTimer(this, "TimerHost", AnnounceIntervalMs);
+    timerFindHostWindow = makeTimer(this, "timerFindHostWindow", WindowPollMs);
+    timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", WindowPollMs);
+    connect(TimerHost, &QTimer::timeout, this, &HostingController::TimerHost_Timer);
+    connect(timerFindHostWindow, &QTimer::timeout, this, &HostingController::timerFindHostWindow_Timer);
+    connect(timerCloseHostedGame, &QTimer::timeout, this, &HostingController::timerCloseHostedGame_Timer);
+    connect(&launcher_, &Gta2Launcher::started, this, [this] {
+        if (launching_)
+            launchStarted();
+    });
+    connect(&launcher_, &Gta2Launcher::failed, this, [this](Gta2Launcher::Failure, const QString& message) {
+        if (launching_)
+            launchFailed(message);
+    });
+    // A lost connection stops the announcements and the watch on the window; hosting itself
+    // ends when the window goes or the user hosts again after reconnecting.
+    connect(&lobby_, &LobbySession::disconnected, this, [this] {
+        TimerHost->stop();
+        timerCloseHostedGame->stop();
+    });
+}
+
+HostingController::~HostingController() = default;
+
+void HostingController::report(const QString& text)
+{
+    emit chatLine(text);
+    lobby_.sendReport(text);
+}
+
+void HostingController::cmdHost_Click()
+{
+    if (launching_)
+        return; // GTA2 is on its way from the last click
+    try {
+        if (!gta2_.ensureGameForHosting())
+            return;
+        startHosting();
+    } catch (const AppError& e) {
+        report(QStringLiteral("Error joining: ") + e.description());
+    }
+}
+
+void HostingController::startHosting()
+{
+    emit folderControlsEnabled(false);
+    // A hosted game must not open on the address of the last game the user joined.
+    gta2_.forgetHostAddress();
+    gta2_.writeNetworkSettings(QString());
+
+    if (const ForeignWindows::Id window = findGta2NetworkWindow(windows_)) {
+        beginAnnouncing();
+        pressAltC(window);
+        timerCloseHostedGame->start();
+        return;
+    }
+    // The game is announced once GTA2 is really on its way: a failed start must not leave a
+    // game in every list that nobody can join.
+    launching_ = true;
+    emit hostButtonEnabled(false);
+    if (!launcher_.launch(gta2_.folder())) {
+        launching_ = false;
+        emit hostButtonEnabled(true);
+        emit folderControlsEnabled(true);
+        emit chatLine(QStringLiteral("GTA2 is still being started for another game. Wait a moment, then press Host again."));
+    }
+}
+
+void HostingController::launchStarted()
+{
+    launching_ = false;
+    findWindowStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+    timerFindHostWindow->start();
+    beginAnnouncing();
+}
+
+void HostingController::launchFailed(const QString& message)
+{
+    launching_ = false;
+    emit chatLine(kLaunchFailed);
+    emit chatLine(message);
+    lobby_.sendReport(QStringLiteral("Error joining: ") + message);
+    emit hostButtonEnabled(true);
+    emit folderControlsEnabled(true);
+}
+
+void HostingController::beginAnnouncing()
+{
+    emit hostButtonEnabled(false);
+    sendAnnouncement();
+    TimerHost->start();
+    hosting_ = true;
+    emit hostingChanged(true);
+    addOwnGame();
+}
+
+void HostingController::sendAnnouncement()
+{
+    const HostIdentity me = identity_();
+    lobby_.send(announcementNotice(lobby_.channel(), announcementBody(gta2_.releaseCode(), me.countryCode, me.behindRouter)));
+}
+
+void HostingController::addOwnGame()
+{
+    const HostIdentity me = identity_();
+    games_.addOwnGame(lobby_.ownNick(), me.behindRouter, ownGameVersionText(gta2_.releaseCode()), me.countryName);
+}
+
+void HostingController::pressAltC(quint64 window)
+{
+    windows_.bringToFront(window);
+    windows_.sendAltC(window);
+}
+
+void HostingController::TimerHost_Timer()
+{
+    try {
+        if (!lobby_.isConnected())
+            return;
+        sendAnnouncement();
+        addOwnGame();
+        if (++hostTicks_ == MaxReannouncements) {
+            hostTicks_ = 0;
+            TimerHost->stop();
+            emit chatLine(QStringLiteral(
+                "Hosting time expired.  If you want to host again, close GTA2 and click the host button."));
+        }
+    } catch (const AppError& e) {
+        report(QStringLiteral("error during host timer: %1 %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void HostingController::timerFindHostWindow_Timer()
+{
+    try {
+        if (const ForeignWindows::Id window = findGta2NetworkWindow(windows_)) {
+            timerFindHostWindow->stop();
+            timerCloseHostedGame->start();
+            pressAltC(window);
+            return;
+        }
+        if (QDateTime::currentMSecsSinceEpoch() - findWindowStartedMs_ < findWindowLimitMs_)
+            return;
+        timerFindHostWindow->stop();
+        endHosting();
+        emit chatLine(QStringLiteral("GTA2's network window did not appear within %1 seconds, so the game was taken "
+                                     "off the list. Check that GTA2 starts on this computer, then press Host again.")
+                          .arg(findWindowLimitMs_ / 1000));
+    } catch (const AppError& e) {
+        report(QStringLiteral("timerFindHostWindow error:") + e.description());
+    }
+}
+
+void HostingController::timerCloseHostedGame_Timer()
+{
+    try {
+        if (findGta2NetworkWindow(windows_))
+            return;
+        endHosting();
+        // The game itself runs now, full screen: the keys that would interrupt it go.
+        keys_.hostedGameWindowClosed();
+    } catch (const AppError& e) {
+        report(QStringLiteral("error detecting that hosted game has closed: %1 %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void HostingController::endHosting()
+{
+    games_.removeGameOf(lobby_.ownNick().trimmed());
+    hosting_ = false;
+    TimerHost->stop();
+    if (lobby_.isConnected())
+        lobby_.send(closeNotice(lobby_.channel()));
+    timerCloseHostedGame->stop();
+    emit hostingChanged(false);
+    emit hostButtonEnabled(true);
+    emit folderControlsEnabled(true);
+}
+
+void HostingController::sendCloseNoticeIfHosting()
+{
+    if (hosting_ && lobby_.isConnected())
+        lobby_.send(closeNotice(lobby_.channel()));
+}

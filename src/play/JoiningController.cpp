@@ -1,0 +1,177 @@
+#include "JoiningController.h"
+
+#include "common/AppError.h"
+#include "desktop/KeyBlocker.h"
+#include "games/GameNotices.h"
+#include "games/Gta2Launcher.h"
+#include "games/Gta2NetworkWindow.h"
+#include "games/JoinRules.h"
+#include "lobby/LobbySession.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& windows, Gta2Launcher& launcher,
+                                     KeyBlocker& keys, Gta2Access& gta2, std::function<bool()> behindRouter,
+                                     QObject* parent)
+    : QObject(parent), lobby_(lobby), windows_(windows), launcher_(launcher), keys_(keys), gta2_(gta2),
+      behindRouter_(std::move(behindRouter))
+{
+    timerCheckLaunched = new QTimer(this);
+    timerCheckLaunched->setObjectName(QStringLiteral("timerCheckLaunched"));
+    timerCheckLaunched->setInterval(CheckLaunchedIntervalMs);
+    timerWhoReply = new QTimer(this);
+    timerWhoReply->setObjectName(QStringLiteral("timerWhoReply"));
+    timerWhoReply->setSingleShot(true);
+    timerWhoReply->setInterval(WhoReplyDeadlineMs);
+    connect(timerCheckLaunched, &QTimer::timeout, this, &JoiningController::timerCheckLaunched_Timer);
+    connect(timerWhoReply, &QTimer::timeout, this, &JoiningController::whoReplyMissing);
+    connect(&lobby_, &LobbySession::whoReply, this, &JoiningController::whoReplied);
+    // Without a connection no answer can come: the list must not stay locked.
+    connect(&lobby_, &LobbySession::disconnected, this, [this] {
+        if (!isWaitingForHost())
+            return;
+        askedHost_.clear();
+        timerWhoReply->stop();
+        emit gameListEnabled(true);
+    });
+    connect(&launcher_, &Gta2Launcher::started, this, [this] {
+        if (launching_)
+            launchStarted();
+    });
+    connect(&launcher_, &Gta2Launcher::failed, this, [this](Gta2Launcher::Failure, const QString& message) {
+        if (launching_)
+            launchFailedWith(message);
+    });
+}
+
+JoiningController::~JoiningController() = default;
+
+void JoiningController::setWhoReplyDeadlineMs(int ms) { timerWhoReply->setInterval(ms); }
+
+void JoiningController::lstGames_DblClick(const QString& gameName, const QString& hostVersion, const QString& ownNick)
+{
+    if (gameName.isEmpty() || isWaitingForHost() || launching_)
+        return;
+    JoinRequest request;
+    request.gameName = gameName;
+    request.hostVersion = hostVersion;
+    request.ownNick = ownNick;
+    request.networkWindowOpen = findGta2NetworkWindow(windows_) != 0;
+    if (!request.networkWindowOpen && gameName != ownNick && gameName != ownNick + QStringLiteral(" (R)")) {
+        gta2_.detectRelease();
+        request.localVersion = gta2_.releaseCode();
+        request.localVersionText = gta2_.releaseText();
+    }
+    if (const std::optional<QString> refusal = joinRefusal(request)) {
+        emit chatLine(*refusal);
+        return;
+    }
+    askedHost_ = hostNickForGame(gameName);
+    emit gameListEnabled(false);
+    timerWhoReply->start();
+    lobby_.send(QStringLiteral("WHO ") + askedHost_);
+    lobby_.send(joinNotice(askedHost_, behindRouter_()));
+}
+
+void JoiningController::whoReplied(const QString& nick, const QString& host, const HostFacts& facts)
+{
+    if (!isWaitingForHost() || nick != askedHost_)
+        return;
+    askedHost_.clear();
+    timerWhoReply->stop();
+    if (facts.address.isEmpty()) {
+        emit chatLine(QStringLiteral("The address of %1's computer (%2) could not be found, so the game cannot be "
+                                     "joined. Try again in a moment, or pick another game.")
+                          .arg(nick, host));
+        emit gameListEnabled(true);
+        return;
+    }
+    cmdJoin_Click(facts.address);
+}
+
+void JoiningController::whoReplyMissing()
+{
+    if (!isWaitingForHost())
+        return;
+    const QString host = askedHost_;
+    askedHost_.clear();
+    emit chatLine(QStringLiteral("%1 could not be reached: the lobby server did not say where that computer is. The "
+                                 "host may have left; pick another game or try again.")
+                      .arg(host));
+    emit gameListEnabled(true);
+}
+
+void JoiningController::cmdJoin_Click(const QString& joinAddress)
+{
+    try {
+        joinAddress_ = joinAddress;
+        if (!gta2_.ensureGameExecutable()) {
+            emit gameListEnabled(true);
+            emit launchFailed();
+            return;
+        }
+        emit hostButtonEnabled(false);
+        gta2_.writeNetworkSettings(joinAddress_);
+        launching_ = true;
+        if (!launcher_.launch(gta2_.folder())) {
+            launching_ = false;
+            emit chatLine(QStringLiteral("GTA2 is still being started for another game. Wait a moment, then try again."));
+            emit hostButtonEnabled(true);
+            emit gameListEnabled(true);
+            emit launchFailed();
+        }
+    } catch (const AppError& e) {
+        const QString text = QStringLiteral("Error joining: ") + e.description();
+        emit chatLine(text);
+        lobby_.sendReport(text);
+        launching_ = false;
+        emit hostButtonEnabled(true);
+        emit gameListEnabled(true);
+        emit launchFailed();
+    }
+}
+
+void JoiningController::launchStarted()
+{
+    launching_ = false;
+    checkLaunchedStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+    timerCheckLaunched->start();
+    emit hostButtonEnabled(true);
+    emit gameListEnabled(true);
+    emit launched();
+}
+
+void JoiningController::launchFailedWith(const QString& message)
+{
+    launching_ = false;
+    emit chatLine(QStringLiteral("Unable to launch GTA2.  You may need to update DirectX."));
+    emit chatLine(message);
+    lobby_.sendReport(QStringLiteral("directx"));
+    // Nothing runs: the list and Host must not stay locked.
+    emit hostButtonEnabled(true);
+    emit gameListEnabled(true);
+    emit launchFailed();
+}
+
+void JoiningController::timerCheckLaunched_Timer()
+{
+    try {
+        if (const ForeignWindows::Id window = findGta2NetworkWindow(windows_)) {
+            windows_.bringToFront(window);
+            keys_.joinedGameWindowFound();
+            timerCheckLaunched->stop();
+            return;
+        }
+        if (QDateTime::currentMSecsSinceEpoch() - checkLaunchedStartedMs_ < checkLaunchedLimitMs_)
+            return;
+        timerCheckLaunched->stop();
+        emit chatLine(QStringLiteral("GTA2's network window did not appear within %1 seconds. If GTA2 is not running, "
+                                     "check that it starts on this computer and join again.")
+                          .arg(checkLaunchedLimitMs_ / 1000));
+    } catch (const AppError& e) {
+        const QString text = QStringLiteral("error during GTA2 launch check: %1 %2").arg(e.number()).arg(e.description());
+        emit chatLine(text);
+        lobby_.sendReport(text);
+    }
+}
