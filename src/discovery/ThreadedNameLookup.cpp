@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -16,6 +17,11 @@ constexpr qsizetype kMaxNameLength = 255;
 // A lookup can wait for the resolver's own time-outs; these threads are the lookups' alone, so
 // slow names never hold up other work on the global pool.
 constexpr int kMaxLookupThreads = 8;
+// Lookups waiting for a thread or the resolver, past which a name is answered as unresolvable
+// at once: with a resolver that never answers, names from the server must not pile up without
+// end.
+constexpr int kMaxWaitingLookups = 4096;
+std::atomic<int> waitingLookups{0};
 
 using Done = NameLookup::Done;
 
@@ -84,8 +90,10 @@ public:
     void start(const QString& name)
     {
         std::shared_ptr<Mailbox> mailbox = mailbox_;
+        ++waitingLookups;
         lookupThreads().start([name, mailbox] {
             const QString address = resolveHost(name);
+            --waitingLookups;
             // Posting under the lock: the receiver cannot be destroyed in between, and once
             // it is, Qt discards the posted call with it.
             QMutexLocker lock(&mailbox->mutex);
@@ -126,6 +134,10 @@ void ThreadedNameLookup::lookup(const QString& name, QObject* context, Done done
     }
     if (isCanonicalDottedQuad(name)) {
         callLater(context, [done, name] { done(name); });
+        return;
+    }
+    if (waitingLookups.load() >= kMaxWaitingLookups) {
+        callLater(context, [done] { done(QString()); });
         return;
     }
     auto* pending = new PendingLookup(context, std::move(done));

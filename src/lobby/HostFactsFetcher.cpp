@@ -19,6 +19,10 @@ HostFactsFetcher::HostFactsFetcher(NameLookup& lookup, PingService& ping, Settle
 
 void HostFactsFetcher::fetch(Ticket ticket, const HostQuestion& question)
 {
+    if (questions_.size() >= MaxOpenQuestions) {
+        settled_(ticket, HostFacts{QString(), question.ping, question.ping ? QStringLiteral("-") : QString()});
+        return;
+    }
     questions_.push_back(Question{ticket, clock_.elapsed() + deadlineMs_, question.ping, false, QString()});
     // A timer already running fires no later than this question's deadline: the deadlines rise
     // with the tickets.

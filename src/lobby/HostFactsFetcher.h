@@ -20,6 +20,9 @@ public:
     using Settled = std::function<void(Ticket ticket, const HostFacts& facts)>;
 
     static constexpr int DefaultDeadlineMs = 4000;
+    // Questions open at once, past which a line goes on without asking (as when its deadline
+    // passed): a server cannot make the program hold an endless backlog of lines and lookups.
+    static constexpr size_t MaxOpenQuestions = 4096;
 
     HostFactsFetcher(NameLookup& lookup, PingService& ping, Settled settled, QObject* parent = nullptr);
 

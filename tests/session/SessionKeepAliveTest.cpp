@@ -2,6 +2,8 @@
 // hosts whose names resolve slowly (or never) must not get the user dropped.
 #include "SessionFixture.h"
 
+#include "lobby/HostFactsFetcher.h"
+
 
 TEST_F(SessionTest, APingIsAnsweredAtOnceWhileFiftyLookupsHangAndTheirLinesFollowInOrder)
 {
@@ -53,4 +55,23 @@ TEST_F(SessionTest, ALookupThatAnswersInTimeKeepsItsAddressWhenThePingIsLate)
     serverSays({":bob!~b@127.0.0.9 JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2; }));
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * bob has joined ( - )", "joined bob 127.0.0.9 -"}));
+}
+
+TEST_F(SessionTest, AFloodOfJoinsFromSilentHostsAsksOnlyABoundedNumberOfQuestions)
+{
+    connectSession();
+    names.autoAnswer.reset();
+    session->setLookupDeadlineMs(1000);
+    const int flood = int(HostFactsFetcher::MaxOpenQuestions) + 100;
+    QByteArray bytes;
+    for (int i = 0; i < flood; ++i)
+        bytes += ":p" + QByteArray::number(i) + "!u@host" + QByteArray::number(i) + ".slow.test JOIN :#lobby\r\n";
+    serverSends(bytes);
+    sync();
+    EXPECT_EQ(names.requests.size(), HostFactsFetcher::MaxOpenQuestions);
+    // Every line still comes out, in order, once the deadline has passed.
+    ASSERT_TRUE(settles([&] { return events->fresh() >= 2 * flood; }, 20000));
+    const QStringList chat = events->chat();
+    EXPECT_EQ(chat.first(), QStringLiteral("* p0 has joined ( - )"));
+    EXPECT_EQ(chat.last(), QStringLiteral("* p%1 has joined ( - )").arg(flood - 1));
 }
