@@ -16,9 +16,3 @@ QString TrayIconRecord::tip() const
     const qsizetype nul = tipField.indexOf('\0');
     return fromAnsi(nul < 0 ? tipField : tipField.left(nul));
 }
-
-TrayIconRecord& trayIconRecord()
-{
-    static TrayIconRecord record;
-    return record;
-}

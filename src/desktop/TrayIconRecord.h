@@ -17,6 +17,3 @@ struct TrayIconRecord {
     // The text the user sees: the field up to its first NUL.
     QString tip() const;
 };
-
-// The program-wide record.
-TrayIconRecord& trayIconRecord();

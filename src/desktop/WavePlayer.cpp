@@ -1,21 +1,11 @@
 #include "WavePlayer.h"
 
-#include <QCoreApplication>
-
 WavePlayer::WavePlayer(std::unique_ptr<WaveOutput> output, QObject* parent) : QObject(parent), output_(std::move(output))
 {
     attach();
 }
 
 WavePlayer::~WavePlayer() = default;
-
-WavePlayer& WavePlayer::shared()
-{
-    // Owned by the application object, so it (and any player process) goes before the
-    // application does rather than in static destruction after it.
-    static WavePlayer* player = new WavePlayer(makeSystemWaveOutput(), QCoreApplication::instance());
-    return *player;
-}
 
 void WavePlayer::attach()
 {

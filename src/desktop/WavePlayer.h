@@ -16,9 +16,6 @@ public:
     explicit WavePlayer(std::unique_ptr<WaveOutput> output, QObject* parent = nullptr);
     ~WavePlayer() override;
 
-    // The program's player (on the desktop's own output), created on first use.
-    static WavePlayer& shared();
-
     void play(const QString& file);
     // Replaces the output; a sound still playing on the old one is cut off and forgotten,
     // the waiting ones go to the new output. Returns the old output.

@@ -13,8 +13,8 @@ bool isPlayableWavePath(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-void playWave(const QString& path)
+void playWave(WavePlayer& player, const QString& path)
 {
     if (isPlayableWavePath(path))
-        WavePlayer::shared().play(path);
+        player.play(path);
 }

@@ -214,7 +214,5 @@ void frmSkelmar::buildTimers()
     timerFindHostWindow = makeTimer(this, "timerFindHostWindow", 1000, false);
     timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", 1000, false);
     timerCheckLaunched = makeTimer(this, "timerCheckLaunched", 1, false);
-    timerSystray = makeTimer(this, "timerSystray", 30000, false);
-    timerFlashIcon = makeTimer(this, "timerFlashIcon", 500, false);
     connect(timerStatus, &QTimer::timeout, this, &frmSkelmar::timerStatus_Timer);
 }

@@ -24,6 +24,7 @@ class QPushButton;
 class QTimer;
 class ClickableLabel;
 class Settings;
+class TrayAlerts;
 class frmSettings;
 
 // The main window. It is the program: it owns every control, both sockets, the timers and the
@@ -78,31 +79,15 @@ public:
     GameListModel& gameList() const { return *games_; }
     UserListModel& userList() const { return *users_; }
 
-    // <desktop-public: the tray icon, alerts and window layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp)>
-    // The notification-area icon (frmSkelmarTray.cpp). The record's tooltip goes with every
-    // add and modify.
-    void addTrayIcon();
-    void setTrayIconNormal();
-    void setTrayIconAlternate();
-    void removeTrayIcon();
-    // The icon's left double-click: the window comes back maximized and the icon goes.
+    // The notification area and the attention signals (frmSkelmarTray.cpp): the window tells
+    // the tray alerts when it is minimized and restored, and does what they ask (hide behind
+    // the icon, come back maximized or to the taskbar, ask the taskbar for attention).
+    TrayAlerts& trayAlerts() const { return *trayAlerts_; }
+    // The icon's double-click: the window comes back maximized.
     void Picture1_DblClick();
-    void timerSystray_Timer();
-    // One blink: the alternate picture, and 50 ms later the normal one again.
-    void timerFlashIcon_Timer();
-    // While the window is minimized: the GTA2 voice at relativePath (below the GTA2 folder) if
-    // wanted, blinking, and the text as the icon's tooltip. Does nothing otherwise.
-    void trayAlert(bool soundWanted, const QString& relativePath, const QString& text);
-    // The attention signals for a received game announcement (the watched countries, a close
-    // host) and for a user joining the channel (a close joiner). countryIndex is empty when the
-    // announcement's country code is no valid country. They read the settings dialog's
-    // controls: a settings load that fails raises AppError for the caller's trap.
+    // The alerts of a received game announcement and of a user joining the channel.
     void alertForAnnouncement(const QString& hostNick, std::optional<int> countryIndex, const QString& pingText);
     void alertForJoin(const QString& nick, const QString& pingText);
-    class TrayIcon* trayIcon() const { return tray_; }
-    // Whether the desktop has a notification area (asked at each minimize); tests replace it.
-    // Without one the window minimizes to the taskbar and is never hidden.
-    std::function<bool()> trayHostAvailable;
 
     // The window's size changed (frmSkelmarLayout.cpp): keeps the chat at its end, fits the
     // chat area to the window and sends a minimized window to the notification area.
@@ -170,7 +155,6 @@ public:
     QString lobbyPort;
     bool lobbyConnected = false;
     bool hosting = false;
-    bool inTray = false;
     quintptr keyboardHook = 0;
     bool loginShown = false;
     QString bootstrapUrl;
@@ -233,16 +217,14 @@ private:
     void wireGameList(); // run once by the constructor
     static bool announcementNeedsHostFacts(const LobbyLine& line);
 
-    // <desktop-private: private declarations of the tray icon, alerts and layout go here>
-    // Tray icon, alerts and layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp).
+    // Tray alerts and layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp).
     void wireDesktop(); // run once by the constructor
-    void runBlinkStep(const std::function<void()>& step);
-    struct AlertSettings alertSettings() const;
     qreal layoutDpi() const;
     void setLayoutLimits();
     void fitChatArea();
     void sendToTray();
-    class TrayIcon* tray_ = nullptr;
+    class SystemNotificationArea* trayArea_ = nullptr;
+    TrayAlerts* trayAlerts_ = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include "desktop/TrayAlerts.h"
+
 #include <QTimer>
 
 namespace {
@@ -65,10 +67,8 @@ void frmSkelmar::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     Form_Resize();
-    // Without a notification area the window comes back from the taskbar, and that ends the
-    // blinking just as a double-click on the icon would.
-    if (!isMinimized() && !inTray)
-        timerFlashIcon->stop();
+    if (!isMinimized())
+        trayAlerts_->windowRestored();
 }
 
 void frmSkelmar::Form_Resize()
@@ -81,7 +81,7 @@ void frmSkelmar::Form_Resize()
     if (!isMinimized())
         fitChatArea();
 
-    if (isMinimized() && !inTray)
+    if (isMinimized())
         sendToTray();
 }
 
@@ -104,13 +104,7 @@ void frmSkelmar::fitChatArea()
 
 void frmSkelmar::sendToTray()
 {
-    // With nowhere to put the icon, a hidden window could never be reached again: it stays
-    // minimized on the taskbar instead, and alerts still reach the user there.
-    if (!trayHostAvailable || !trayHostAvailable())
-        return;
-    addTrayIcon();
-    if (!timerSystray->isActive())
-        timerSystray->start();
-    hide();
-    inTray = true;
+    // Without a notification area the window stays minimized on the taskbar.
+    if (trayAlerts_->windowMinimized())
+        hide();
 }

@@ -2,6 +2,7 @@
 // arrive here, and each leaves GTA2's settings written and the lobby told.
 #include "frmSkelmar.h"
 
+#include "desktop/TrayAlerts.h"
 #include "settings/frmSettings.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void frmSkelmar::runCloseRequestSteps()
     if (closeStepsDone_)
         return;
     closeStepsDone_ = true;
-    removeTrayIcon();
+    trayAlerts_->removeIcon();
     if (hosting)
         send(QStringLiteral("NOTICE ") + channelName + QStringLiteral(" :C"));
     keyboardHook = 0;

@@ -3,7 +3,7 @@
 
 #include "AppIcon.h"
 #include "BuildInfo.h"
-#include "desktop/TrayIconRecord.h"
+#include "desktop/TrayAlerts.h"
 #include "discovery/AddressTable.h"
 #include "lobby/ChatInput.h"
 #include "platform/Dialogs.h"
@@ -49,7 +49,7 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
             QStringLiteral("Skelmar"));
 
     setWindowTitle(QStringLiteral("Skelmar v%1.%2").arg(SKELMAR_VERSION_MAJOR).arg(SKELMAR_VERSION_MINOR));
-    trayIconRecord().setTip(windowTitle());
+    trayAlerts_->setToolTip(windowTitle());
 
     noExternalIp = !anyExternal(addressTable());
     if (noExternalIp)

@@ -55,7 +55,8 @@ protected:
 
 TEST_F(PlayWaveTest, OnlyExistingFilesEndingInWavArePlayed)
 {
-    ScopedRecordingOutput recording;
+    WavePlayer player(nullptr);
+    ScopedRecordingOutput recording(player);
     const QString upper = file("LAUGH1.WAV");
     const QString mixed = file("laugh2.Wav");
     const QString noDot = file("soundwav"); // the check is on the last three characters only
@@ -63,13 +64,13 @@ TEST_F(PlayWaveTest, OnlyExistingFilesEndingInWavArePlayed)
     QDir().mkpath(dir.filePath("folder.wav"));
 
     for (const QString& path : {QString(), other, dir.filePath("missing.wav"), dir.filePath("folder.wav"), upper})
-        playWave(path);
+        playWave(player, path);
     EXPECT_EQ(recording.output->started, QStringList{upper});
 
     recording.output->end();
-    playWave(mixed);
+    playWave(player, mixed);
     recording.output->end();
-    playWave(noDot);
+    playWave(player, noDot);
     EXPECT_EQ(recording.output->started, QStringList({upper, mixed, noDot}));
 }
 
@@ -119,8 +120,7 @@ TEST(ProcessWaveOutput, ThePlayerGetsTheFileAsOneArgumentAfterItsOptions)
 // from skelmar.ini, as a user would set it.
 TEST_F(PlayWaveTest, RealPlaybackThroughTheNullDevice)
 {
-    if (QStandardPaths::findExecutable("aplay").isEmpty())
-        GTEST_SKIP() << "aplay is not installed (scripts/deps installs alsa-utils)";
+    ASSERT_FALSE(QStandardPaths::findExecutable("aplay").isEmpty()) << "aplay is missing: scripts/deps installs alsa-utils";
     QTemporaryDir home;
     QFile ini(home.filePath("skelmar.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -14,24 +14,25 @@ public:
     QStringList started;
 };
 
-// Puts a recording output under the program's player for one test, and the real one back.
+// Puts a recording output under a player for one test, and the one it had back.
 class ScopedRecordingOutput {
 public:
-    ScopedRecordingOutput()
+    explicit ScopedRecordingOutput(WavePlayer& player) : player_(player)
     {
         auto recording = std::make_unique<RecordingWaveOutput>();
         output = recording.get();
-        previous_ = WavePlayer::shared().setOutput(std::move(recording));
+        previous_ = player_.setOutput(std::move(recording));
     }
     ~ScopedRecordingOutput()
     {
-        // Whatever still waits is played to the end here, not on the real output.
-        while (WavePlayer::shared().isPlaying())
+        // Whatever still waits is played to the end here, not on the other output.
+        while (player_.isPlaying())
             output->end();
-        WavePlayer::shared().setOutput(std::move(previous_));
+        player_.setOutput(std::move(previous_));
     }
     RecordingWaveOutput* output;
 
 private:
+    WavePlayer& player_;
     std::unique_ptr<WaveOutput> previous_;
 };

@@ -1,34 +1,18 @@
 // The notification-area icon as the program drives it: the record's tooltip field, refused
-// adds, modifies of an icon that is not there, and which clicks mean something.
+// adds, and modifies of an icon that is not there.
+#include "RecordingNotificationArea.h"
 #include "desktop/TrayIcon.h"
-#include "desktop/TrayIconRecord.h"
 
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
-QIcon solid(Qt::GlobalColor color)
-{
-    QPixmap pm(16, 16);
-    pm.fill(color);
-    return QIcon(pm);
-}
-
 class TrayIconTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        trayIconRecord().setTip("Skelmar v1.21");
-        icon.setPictures(normal, alternate);
-    }
-    QIcon normal = solid(Qt::red);
-    QIcon alternate = solid(Qt::black);
-    TrayIcon icon;
+    void SetUp() override { icon.record().setTip("Skelmar v1.21"); }
+    RecordingNotificationArea area;
+    TrayIcon icon{area};
 };
-
-QRgb colourOf(const QIcon& i) { return i.pixmap(16, 16).toImage().pixel(8, 8); }
 } // namespace
 
 TEST(TrayIconRecord, TheTooltipFieldHoldsTheTextAndANulIn64Characters)
@@ -57,20 +41,22 @@ TEST_F(TrayIconTest, AnAddWhileTheIconIsUpIsRefusedButResetsTheRecordsPicture)
     QSignalSpy added(&icon, &TrayIcon::added);
     icon.add();
     EXPECT_TRUE(icon.isUp());
-    EXPECT_EQ(icon.shownToolTip(), "Skelmar v1.21");
-    EXPECT_EQ(colourOf(icon.platformIcon()->icon()), QColor(Qt::red).rgb());
+    EXPECT_TRUE(area.visible);
+    EXPECT_EQ(area.shownToolTip, "Skelmar v1.21");
+    EXPECT_EQ(area.shownPicture, TrayPicture::Normal);
 
     icon.showAlternatePicture();
-    trayIconRecord().setTip("Skelmar, bob has hosted ( 40 )");
+    icon.record().setTip("Skelmar, bob has hosted ( 40 )");
     icon.add();
     EXPECT_EQ(added.size(), 1);
-    EXPECT_EQ(trayIconRecord().icon, TrayPicture::Normal);
+    EXPECT_EQ(icon.record().icon, TrayPicture::Normal);
     EXPECT_EQ(icon.shownPicture(), TrayPicture::Alternate) << "the refused add changed nothing on screen";
-    EXPECT_EQ(icon.shownToolTip(), "Skelmar v1.21");
+    EXPECT_EQ(area.shownToolTip, "Skelmar v1.21");
 
     // The next modify shows the record as it stands, tooltip included.
     icon.showNormalPicture();
     EXPECT_EQ(icon.shownPicture(), TrayPicture::Normal);
+    EXPECT_EQ(area.shownToolTip, "Skelmar, bob has hosted ( 40 )");
     EXPECT_EQ(icon.shownToolTip(), "Skelmar, bob has hosted ( 40 )");
 }
 
@@ -78,44 +64,22 @@ TEST_F(TrayIconTest, ModifyAndRemoveWithoutAnIconDoNothing)
 {
     icon.showAlternatePicture();
     EXPECT_FALSE(icon.isUp());
-    EXPECT_FALSE(icon.platformIcon()->isVisible());
-    EXPECT_EQ(trayIconRecord().icon, TrayPicture::Alternate);
+    EXPECT_EQ(area.shows, 0);
+    EXPECT_EQ(icon.record().icon, TrayPicture::Alternate);
     icon.remove();
     EXPECT_FALSE(icon.isUp());
 
     icon.add();
     icon.showAlternatePicture();
-    EXPECT_EQ(colourOf(icon.platformIcon()->icon()), QColor(Qt::black).rgb());
+    EXPECT_EQ(area.shownPicture, TrayPicture::Alternate);
     icon.remove();
     EXPECT_FALSE(icon.isUp());
-    EXPECT_FALSE(icon.platformIcon()->isVisible());
+    EXPECT_FALSE(area.visible);
 }
 
-TEST_F(TrayIconTest, OnlyADoubleClickMeansSomething)
+TEST_F(TrayIconTest, TheAreasDoubleClickIsTheIcons)
 {
     QSignalSpy doubleClicked(&icon, &TrayIcon::doubleClicked);
-    icon.add();
-    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick,
-                        QSystemTrayIcon::Unknown})
-        emit icon.platformIcon()->activated(reason);
-    EXPECT_EQ(doubleClicked.size(), 0);
-    emit icon.platformIcon()->activated(QSystemTrayIcon::DoubleClick);
+    area.doubleClick();
     EXPECT_EQ(doubleClicked.size(), 1);
-}
-
-TEST_F(TrayIconTest, ANickThatLooksLikeMarkupShowsAsWritten)
-{
-    const QString hostile = "Skelmar, <b>x</b><img src=y> has hosted ( 5 )";
-    trayIconRecord().setTip(hostile);
-    icon.add();
-    const QString shown = icon.shownToolTip();
-    QTextDocument doc;
-    if (Qt::mightBeRichText(shown))
-        doc.setHtml(shown);
-    else
-        doc.setPlainText(shown);
-    EXPECT_EQ(doc.toPlainText(), hostile);
-
-    EXPECT_EQ(plainTextToolTip("Skelmar, bob has hosted ( 5 )"), "Skelmar, bob has hosted ( 5 )")
-        << "ordinary text goes as it is";
 }

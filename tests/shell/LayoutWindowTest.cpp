@@ -1,11 +1,13 @@
 // The main window as the user resizes and minimizes it.
 #include "ShellFixture.h"
 #include "ViewRows.h"
-#include "desktop/TrayIcon.h"
+#include "desktop/TrayAlerts.h"
+#include "ui/SystemNotificationArea.h"
 #include "shell/ChatAreaLayout.h"
 #include "shell/DesignLayout.h"
 
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QListView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,7 +24,7 @@ protected:
     frmSkelmar& startShown()
     {
         frmSkelmar& w = start();
-        w.trayHostAvailable = [] { return true; };
+        w.trayAlerts().trayHostAvailable = [] { return true; };
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         dpi = w.screen()->logicalDotsPerInch();
         return w;
@@ -118,14 +120,14 @@ TEST_F(LayoutWindowTest, TheWindowOpensAtItsDesignSize)
 TEST_F(LayoutWindowTest, MinimizingTwiceAddsTheIconOnce)
 {
     frmSkelmar& w = startShown();
-    QSignalSpy added(w.trayIcon(), &TrayIcon::added);
+    QSignalSpy added(&w.trayAlerts().icon(), &TrayIcon::added);
     w.setWindowState(Qt::WindowMinimized);
     w.setWindowState(Qt::WindowMinimized);
     w.Form_Resize(); // another size change while minimized
     EXPECT_EQ(added.size(), 1);
-    EXPECT_TRUE(w.inTray);
+    EXPECT_TRUE(w.trayAlerts().inTray());
 
-    w.Picture1_DblClick();
+    emit w.findChild<SystemNotificationArea*>()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     w.setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(added.size(), 2);
 }

@@ -2,7 +2,7 @@
 #include "ViewRows.h"
 
 #include "BuildInfo.h"
-#include "desktop/TrayIconRecord.h"
+#include "desktop/TrayAlerts.h"
 #include "shell/DesignLayout.h"
 #include "support/PeFixture.h"
 
@@ -38,7 +38,7 @@ TEST_F(ShellTest, StartsWithNickAndReleaseFromTheStore)
     EXPECT_EQ(w.txtGTA2folder->text(), folder);
     EXPECT_EQ(w.gta2.gta2Folder, folder);
     EXPECT_EQ(w.windowTitle(), "Skelmar v1.21");
-    EXPECT_EQ(trayIconRecord().tip(), "Skelmar v1.21");
+    EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar v1.21");
     EXPECT_EQ(w.cboCountry->count(), 240);
     EXPECT_EQ(w.cboCountry->itemText(225), "United States");
     EXPECT_FALSE(w.Picture1->pixmap().isNull());

@@ -1,7 +1,7 @@
 // The main window with a filled game list on a real X server, saved as a picture:
 // SKELMAR_SCREENSHOT=/path/shot.png picks the file (default: game-list.png in the working folder).
 #include "../LobbyFixture.h"
-#include "ViewRows.h"
+#include "../ViewRows.h"
 #include "support/RawIrcClient.h"
 
 #include <QGuiApplication>

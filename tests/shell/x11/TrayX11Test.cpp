@@ -1,7 +1,8 @@
 // Minimizing on a real X server without a window manager or a tray host: the window must stay
 // reachable, and with a notification area it really leaves the screen and comes back.
 #include "../ShellFixture.h"
-#include "desktop/TrayIcon.h"
+#include "desktop/TrayAlerts.h"
+#include "ui/SystemNotificationArea.h"
 
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -50,24 +51,24 @@ TEST_F(TrayX11Test, WithoutATrayHostTheMinimizedWindowStaysOnScreen)
     w.setWindowState(Qt::WindowMinimized);
     QTest::qWait(200);
     EXPECT_TRUE(x.viewable(w.winId()));
-    EXPECT_FALSE(w.inTray);
-    EXPECT_FALSE(w.trayIcon()->isUp());
+    EXPECT_FALSE(w.trayAlerts().inTray());
+    EXPECT_FALSE(w.trayAlerts().icon().isUp());
 }
 
 TEST_F(TrayX11Test, WithATrayHostTheWindowLeavesTheScreenAndADoubleClickBringsItBack)
 {
     frmSkelmar& w = start();
-    w.trayHostAvailable = [] { return true; };
+    w.trayAlerts().trayHostAvailable = [] { return true; };
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const WId id = w.winId();
 
     w.setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(becomes(id, false));
-    EXPECT_TRUE(w.inTray);
+    EXPECT_TRUE(w.trayAlerts().inTray());
 
-    emit w.trayIcon()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
+    emit w.findChild<SystemNotificationArea*>()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(becomes(w.winId(), true));
     EXPECT_TRUE(w.isMaximized());
-    EXPECT_FALSE(w.inTray);
-    EXPECT_FALSE(w.trayIcon()->isUp());
+    EXPECT_FALSE(w.trayAlerts().inTray());
+    EXPECT_FALSE(w.trayAlerts().icon().isUp());
 }
