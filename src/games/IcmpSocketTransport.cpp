@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 #include <chrono>
 
 namespace {
