@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 constexpr quint32 kAllOnes = 0xFFFFFFFFu;
 constexpr qint64 kWindowsFailedRoundTrip = 327700; // 0x50014
@@ -48,4 +50,15 @@ QString pingTextForRoundTrip(std::optional<qint64> roundTripMs)
     if (!roundTripMs || *roundTripMs <= 0 || *roundTripMs == kWindowsFailedRoundTrip)
         return QStringLiteral("-");
     return QString::number(*roundTripMs);
+}
+
+qint64 echoRoundTripMs(qint64 sentWallNs, qint64 receivedWallNs, qint64 steadyElapsedNs)
+{
+    // The two clocks are read a few instructions apart when the request leaves; allow for that.
+    constexpr qint64 kClockReadingSlackNs = 1'000'000;
+    constexpr qint64 kNsPerMs = 1'000'000;
+    const qint64 stamped = receivedWallNs - sentWallNs;
+    const qint64 steady = std::max<qint64>(steadyElapsedNs, 0);
+    const qint64 roundTripNs = (stamped < 0 || stamped > steady + kClockReadingSlackNs) ? steady : stamped;
+    return roundTripNs / kNsPerMs;
 }

@@ -12,3 +12,12 @@ std::optional<quint32> icmpTargetAddress(const QString& dottedAddress);
 // was no answer. A round trip of 0 ms (a host on this machine) and the value 327700, which the
 // Windows echo call leaves behind for some failed requests, also show as "-".
 QString pingTextForRoundTrip(std::optional<qint64> roundTripMs);
+
+// The round trip of an answered echo in whole milliseconds, rounded down as the Windows echo
+// call reports it: from the wall-clock time taken right before the request left to the time
+// the kernel stamped on the reply as it arrived, so however long the reply then waited for a
+// busy event loop does not count. The wall clock can be set while a request waits; a
+// difference that is negative or longer than the steady clock's view of the whole wait
+// (`steadyElapsedNs`, from sending until the reply was read) cannot be the round trip, and the
+// steady clock's view is taken instead.
+qint64 echoRoundTripMs(qint64 sentWallNs, qint64 receivedWallNs, qint64 steadyElapsedNs);

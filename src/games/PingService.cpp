@@ -1,52 +1,23 @@
 #include "PingService.h"
 
-#include "IcmpEchoRequest.h"
-#include "IcmpPingRules.h"
+#include "IcmpPinger.h"
 
 #include <QDebug>
-#include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTimer>
 
 #include <atomic>
 
 namespace {
-// Runs `call` on the caller's thread once control is back in its event loop, and not at all
-// if `context` is destroyed first: a result must never arrive in the middle of ping().
-void callLater(QObject* context, std::function<void()> call)
-{
-    if (context)
-        QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
-    else
-        QTimer::singleShot(0, std::move(call));
-}
-
+// The real service: one ICMP engine for each thread that pings, since its socket and timer
+// belong to that thread's event loop.
 class SystemPingService final : public PingService {
 public:
     void ping(const QString& address, QObject* context, Done done) override
     {
-        if (!done)
-            return;
-        const std::optional<quint32> target = icmpTargetAddress(address);
-        if (!target) {
-            callLater(context, [done] { done(QStringLiteral("-")); });
-            return;
-        }
-        QString whyNot;
-        const bool started = startIcmpEcho(
-            *target, context, [done](std::optional<qint64> roundTripMs) { done(pingTextForRoundTrip(roundTripMs)); },
-            &whyNot);
-        if (started)
-            return;
-        // Every later ping would fail for the same reason: say it once, not once per host.
-        if (!noticeGiven_.exchange(true))
-            PingService::notice(whyNot);
-        callLater(context, [done] { done(QStringLiteral("-")); });
+        thread_local IcmpPinger pinger(makeSystemIcmpEchoTransport(), [](const QString& text) { PingService::notice(text); });
+        pinger.ping(address, context, std::move(done));
     }
-
-private:
-    std::atomic_bool noticeGiven_{false};
 };
 
 QMutex sinkMutex;

@@ -45,7 +45,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PingToNamespace, AnsweringHostGivesItsDelayAndSilentHostGivesDash)
+TEST_F(PingToNamespace, AnsweringHostGivesItsDelay)
 {
     ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
     const Outcome answered = pingAndWait(host());
@@ -56,8 +56,12 @@ TEST_F(PingToNamespace, AnsweringHostGivesItsDelayAndSilentHostGivesDash)
     // The responder waits 35 ms; the band allows for a busy machine, not for a wrong clock.
     EXPECT_GE(ms, 33);
     EXPECT_LE(ms, 60);
+}
 
-    responder_.stop();
+// A host of its own (each namespace has its own address): an answer seconds old would be
+// given again for the same host.
+TEST_F(PingToNamespace, SilentHostGivesDashAfterItsTimeOut)
+{
     const Outcome silent = pingAndWait(host());
     ASSERT_TRUE(silent.answered);
     EXPECT_EQ(silent.text, QStringLiteral("-"));

@@ -72,3 +72,25 @@ TEST(PingTextForRoundTrip, MillisecondsOrDash)
         EXPECT_EQ(pingTextForRoundTrip(c.roundTripMs), QString::fromLatin1(c.text))
             << (c.roundTripMs ? *c.roundTripMs : -1);
 }
+
+TEST(EchoRoundTripMs, KernelStampUnlessTheWallClockWasSetMeanwhile)
+{
+    constexpr qint64 ms = 1'000'000;
+    const qint64 sent = 1'700'000'000'000'000'000;
+    const struct {
+        const char* why;
+        qint64 stampedAfterNs;
+        qint64 steadyElapsedNs;
+        qint64 roundTripMs;
+    } cases[] = {
+        {"stamp, however late the reply was read", 35 * ms + 900'000, 65 * ms, 35},
+        {"rounded down, not up", 999'999, 2 * ms, 0},
+        {"exactly one millisecond", ms, ms, 1},
+        {"read at once", 12 * ms, 12 * ms, 12},
+        {"clock set back while waiting", -3'600'000 * ms, 40 * ms, 40},
+        {"clock set forward while waiting", 3'600'000 * ms, 40 * ms, 40},
+        {"both clocks read a moment apart", 40 * ms + 500'000, 40 * ms, 40},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(echoRoundTripMs(sent, sent + c.stampedAfterNs, c.steadyElapsedNs), c.roundTripMs) << c.why;
+}

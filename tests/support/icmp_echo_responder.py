@@ -7,6 +7,7 @@ are switched off, so every answer comes from here with a known delay. Usage:
 Prints "ready" once it listens. Ends when its standard input closes (the test went away).
 """
 import heapq
+import os
 import select
 import socket
 import struct
@@ -40,8 +41,18 @@ def reply_to(packet: bytes):
     return reply[:2] + struct.pack("!H", sum_) + reply[4:]
 
 
+def answer_on_time() -> None:
+    """Runs ahead of ordinary processes where allowed (root), so that a machine busy with
+    builds or other tests does not make the answers late and the known delay longer."""
+    try:
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(10))
+    except (AttributeError, OSError):
+        pass
+
+
 def main() -> int:
     delay = int(sys.argv[1]) / 1000.0
+    answer_on_time()
     sock = socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_ICMP)
     print("ready", flush=True)
     pending = []  # (due, order, destination, reply)

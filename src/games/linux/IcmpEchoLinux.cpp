@@ -1,9 +1,10 @@
-// Echo requests over an ICMP socket. An unprivileged datagram socket is tried first (the
-// kernel fills in the identifier and hands this socket only its own replies); where the
-// system refuses those (net.ipv4.ping_group_range), a raw socket, which needs CAP_NET_RAW
-// and sees every ICMP reply that reaches the machine.
+// Echo requests one socket each: a socket, a notifier and a timer per request, the round trip
+// taken when the event loop gets to the reply. IcmpPinger with the shared socket of
+// IcmpEchoSocketLinux is what the program uses; this stays for the comparison in bench/ and
+// as the per-request shape that the Windows ICMP helper has.
 #include "games/IcmpEchoPacket.h"
 #include "games/IcmpEchoRequest.h"
+#include "games/linux/IcmpSocketOpening.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -11,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,61 +28,12 @@ constexpr int kMaxReadsPerWakeUp = 64;
 
 std::atomic<quint16> lastSequence{0};
 
-enum class SocketKind { Datagram, Raw };
-
-struct OpenedSocket {
-    int fd = -1;
-    SocketKind kind = SocketKind::Datagram;
-    int datagramError = 0;
-    int rawError = 0;
-};
-
-bool isRefusal(int error)
-{
-    return error == EACCES || error == EPERM || error == EPROTONOSUPPORT || error == EAFNOSUPPORT;
-}
-
-OpenedSocket openIcmpSocket()
-{
-    OpenedSocket out;
-    out.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (out.fd >= 0)
-        return out;
-    out.datagramError = errno;
-    out.kind = SocketKind::Raw;
-    out.fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (out.fd < 0) {
-        out.rawError = errno;
-        return out;
-    }
-    // Let the kernel drop every ICMP type except echo replies before they reach us; with 20
-    // pings under way each raw socket would otherwise wake for all traffic of all of them.
-    icmp_filter filter{};
-    filter.data = ~(1u << ICMP_ECHOREPLY);
-    ::setsockopt(out.fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
-    return out;
-}
-
-QString whyNoSocket(const OpenedSocket& failed)
-{
-    if (isRefusal(failed.datagramError) && isRefusal(failed.rawError)) {
-        return QStringLiteral(
-            "Pings are not possible on this computer: ICMP sockets are not permitted "
-            "(net.ipv4.ping_group_range). Ping times show as \"-\"; an administrator can allow them "
-            "with sysctl net.ipv4.ping_group_range=\"0 2147483647\".");
-    }
-    const int error = failed.rawError ? failed.rawError : failed.datagramError;
-    return QStringLiteral("Pings are not possible at the moment: an ICMP socket could not be opened (%1). "
-                          "Ping times show as \"-\"; restart Skelmar to try again.")
-        .arg(qt_error_string(error));
-}
-
 class LinuxEchoRequest final : public IcmpEchoRequest {
 public:
-    LinuxEchoRequest(const OpenedSocket& socket, quint32 target, QObject* owner, Finished finished)
+    LinuxEchoRequest(const OpenedIcmpSocket& socket, quint32 target, QObject* owner, Finished finished)
         : IcmpEchoRequest(owner, std::move(finished))
         , fd_(socket.fd)
-        , kind_(socket.kind)
+        , kind_(socket.type)
         , target_(target)
         , identifier_(quint16(::getpid() & 0xFFFF))
         , sequence_(++lastSequence)
@@ -161,7 +112,7 @@ private:
         if (fromLength < sizeof from || from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != target_)
             return false;
         std::span<const quint8> message = received;
-        if (kind_ == SocketKind::Raw) {
+        if (kind_ == IcmpSocketType::Raw) {
             const auto inner = icmpMessageInIpv4Packet(received);
             if (!inner)
                 return false;
@@ -172,11 +123,11 @@ private:
             return false;
         // A datagram socket's identifier is chosen by the kernel, which delivers only replies
         // that carry it; a raw socket sees every process's replies, so ours must say so.
-        return kind_ == SocketKind::Datagram || reply->identifier == identifier_;
+        return kind_ == IcmpSocketType::Datagram || reply->identifier == identifier_;
     }
 
     int fd_;
-    SocketKind kind_;
+    IcmpSocketType kind_;
     quint32 target_;
     quint16 identifier_;
     quint16 sequence_;
@@ -188,10 +139,10 @@ private:
 
 bool startIcmpEcho(quint32 address, QObject* owner, IcmpEchoRequest::Finished finished, QString* whyNot)
 {
-    const OpenedSocket socket = openIcmpSocket();
+    const OpenedIcmpSocket socket = openIcmpSocket();
     if (socket.fd < 0) {
         if (whyNot)
-            *whyNot = whyNoSocket(socket);
+            *whyNot = whyNoIcmpSocket(socket);
         return false;
     }
     auto* request = new LinuxEchoRequest(socket, address, owner, std::move(finished));
