@@ -65,6 +65,9 @@ public:
             else if (!out.isEmpty() && line.startsWith(QStringLiteral("cwd ")))
                 out.last().workingFolder = line.mid(4);
         }
+        // The working folder comes last: a call without it is still being written.
+        if (!out.isEmpty() && out.last().workingFolder.isEmpty())
+            out.removeLast();
         return out;
     }
     QByteArray imported() const
@@ -113,6 +116,8 @@ TEST_F(Gta2LauncherTest, ImportsTheStoredNetworkKeyThenStartsGta2InItsFolder)
     EXPECT_TRUE(outcome.started) << outcome.message.toStdString();
     EXPECT_FALSE(launcher.isBusy());
 
+    // The game runs on its own: its call is noted in its own time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner.calls().size() == 2; }, 10000));
     const QList<RunnerCall> calls = runner.calls();
     ASSERT_EQ(calls.size(), 2);
     const QStringList import = calls[0].arguments;
@@ -219,7 +224,7 @@ TEST_F(Gta2LauncherTest, TheRunnerIsReadFromTheConfigurationAtEachLaunch)
     Gta2Launcher launcher(store, setup);
     configure(runner.path());
     EXPECT_TRUE(launchAndWait(launcher, folder).started);
-    EXPECT_EQ(runner.calls().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runner.calls().size() == 2; }, 10000));
 
     configure(QStringLiteral("/nonexistent/wine-staging"));
     const Outcome outcome = launchAndWait(launcher, folder);

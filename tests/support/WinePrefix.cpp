@@ -15,7 +15,7 @@ QString wine64Loader()
 constexpr qint64 kMaxOutput = 64 * 1024;
 } // namespace
 
-WinePrefix::WinePrefix(Loader loader, Display display)
+WinePrefix::WinePrefix(Loader loader, const QByteArray& display)
     : runner_(loader == Loader::Wine64 ? wine64Loader() : QStringLiteral("wine"))
 {
     env_ = QProcessEnvironment::systemEnvironment();
@@ -24,10 +24,10 @@ WinePrefix::WinePrefix(Loader loader, Display display)
     env_.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
     if (loader == Loader::Wine64)
         env_.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
-    // Wine's desktop process would otherwise offer the test X server a notification area,
-    // which other tests rely on not being there.
-    if (display == Display::Hidden)
+    if (display.isEmpty())
         env_.remove(QStringLiteral("DISPLAY"));
+    else
+        env_.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
 }
 
 WinePrefix::~WinePrefix()

@@ -13,12 +13,10 @@ public:
         Wine,   // "wine", as the program runs GTA2 by default
         Wine64, // the 64-bit loader: its `reg` writes the 64-bit view unless told /reg:32
     };
-    enum class Display {
-        Hidden, // DISPLAY removed: nothing of Wine appears on the test X server
-        Shown,  // DISPLAY kept: the prefix's programs open their windows there
-    };
-
-    explicit WinePrefix(Loader loader = Loader::Wine, Display display = Display::Hidden);
+    // The prefix's programs open their windows on `display` (":N"); with none, DISPLAY is
+    // removed and nothing of Wine appears on an X server (Wine's desktop process would offer
+    // a notification area there, which tests of the program's own icon rely on not being).
+    explicit WinePrefix(Loader loader = Loader::Wine, const QByteArray& display = QByteArray());
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;

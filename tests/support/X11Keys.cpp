@@ -10,7 +10,7 @@ namespace {
 // One connection per call: the events are made and the server has taken them when it closes.
 class Connection {
 public:
-    Connection() : display_(XOpenDisplay(nullptr)) {}
+    explicit Connection(const QByteArray& name) : display_(XOpenDisplay(name.isEmpty() ? nullptr : name.constData())) {}
     ~Connection()
     {
         if (display_)
@@ -39,9 +39,9 @@ private:
 
 } // namespace
 
-bool tap(const QByteArray& key, const QList<QByteArray>& modifiers)
+bool tap(const QByteArray& key, const QList<QByteArray>& modifiers, const QByteArray& display)
 {
-    Connection c;
+    Connection c(display);
     if (!c.usable())
         return false;
     QList<KeyCode> held;
@@ -64,9 +64,9 @@ bool tap(const QByteArray& key, const QList<QByteArray>& modifiers)
     return true;
 }
 
-bool setLock(const QByteArray& lockKey, bool on)
+bool setLock(const QByteArray& lockKey, bool on, const QByteArray& display)
 {
-    Connection c;
+    Connection c(display);
     if (!c.usable())
         return false;
     const KeySym sym = XStringToKeysym(lockKey.constData());

@@ -1,12 +1,16 @@
 // The X11 key grab against a real X server: keys typed (through XTest) into a focused window
 // of another client do not reach it while the grab holds them, and do again once it lets go.
+// Each test has a server of its own: a grab takes keys from every client of its server.
 #include "PrivateXServer.h"
 #include "X11KeyRecorder.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "support/X11Keys.h"
+#include "support/XvfbDisplay.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -31,8 +35,10 @@ class X11KeyGrabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(window.ready()) << "these tests need an X server in $DISPLAY";
-        ASSERT_TRUE(window.focus());
+        ASSERT_TRUE(server.start()) << "Xvfb could not be started";
+        window = std::make_unique<X11KeyRecorder>(QByteArray::number(getpid()) + " key target", server.name().constData());
+        ASSERT_TRUE(window->ready());
+        ASSERT_TRUE(window->focus());
     }
 
     // Types the taps, then a key nothing grabs; the keys an X server delivers arrive in order,
@@ -41,12 +47,12 @@ protected:
     std::string pressesReaching(const QList<Tap>& taps)
     {
         for (const Tap& t : taps)
-            EXPECT_TRUE(x11keys::tap(t.key, t.modifiers)) << t.key.constData();
-        EXPECT_TRUE(x11keys::tap("a"));
+            EXPECT_TRUE(x11keys::tap(t.key, t.modifiers, server.name())) << t.key.constData();
+        EXPECT_TRUE(x11keys::tap("a", {}, server.name()));
         QStringList got;
         const bool marked = QTest::qWaitFor(
             [&] {
-                got += window.takeKeys();
+                got += window->takeKeys();
                 return got.contains(QStringLiteral("release a"));
             },
             10000);
@@ -59,7 +65,8 @@ protected:
         return presses.join(u' ').toStdString();
     }
 
-    X11KeyRecorder window{QByteArray::number(getpid()) + " key target"};
+    XvfbDisplay server;
+    std::unique_ptr<X11KeyRecorder> window;
 };
 
 } // namespace
@@ -68,7 +75,7 @@ TEST_F(X11KeyGrabTest, HeldKeysDoNotReachTheFocusedWindowUntilLetGo)
 {
     EXPECT_EQ(pressesReaching(kInterrupting), kAllPresses) << "without a grab every key arrives";
 
-    X11KeyGrab grab;
+    X11KeyGrab grab(server.name());
     ASSERT_TRUE(grab.grab()) << grab.problem();
     EXPECT_TRUE(grab.isGrabbed());
     EXPECT_EQ(grab.problem(), "");
@@ -86,7 +93,7 @@ TEST_F(X11KeyGrabTest, HeldKeysDoNotReachTheFocusedWindowUntilLetGo)
 
     // And once more, let go by the end of the object rather than by release().
     {
-        X11KeyGrab again;
+        X11KeyGrab again(server.name());
         ASSERT_TRUE(again.grab()) << again.problem();
         EXPECT_EQ(pressesReaching({{"F8", {}}, {"Super_R", {}}}), "");
     }
@@ -95,7 +102,7 @@ TEST_F(X11KeyGrabTest, HeldKeysDoNotReachTheFocusedWindowUntilLetGo)
 
 TEST_F(X11KeyGrabTest, LockKeysDoNotOpenAGapInTheGrab)
 {
-    X11KeyGrab grab;
+    X11KeyGrab grab(server.name());
     ASSERT_TRUE(grab.grab()) << grab.problem();
     struct Lock {
         const char* key;
@@ -108,20 +115,18 @@ TEST_F(X11KeyGrabTest, LockKeysDoNotOpenAGapInTheGrab)
     for (const QList<Lock>& setting : settings) {
         SCOPED_TRACE(QStringLiteral("NumLock %1, CapsLock %2").arg(setting[0].on).arg(setting[1].on).toStdString());
         for (const Lock& lock : setting)
-            ASSERT_TRUE(x11keys::setLock(lock.key, lock.on)) << lock.key;
+            ASSERT_TRUE(x11keys::setLock(lock.key, lock.on, server.name())) << lock.key;
         EXPECT_EQ(pressesReaching(kInterrupting), kModifiersOnly);
     }
-    ASSERT_TRUE(x11keys::setLock("Num_Lock", false));
-    ASSERT_TRUE(x11keys::setLock("Caps_Lock", false));
 }
 
 TEST_F(X11KeyGrabTest, KeysHeldByAnotherProgramAreNamedAndLeftToIt)
 {
-    X11KeyGrab first;
+    X11KeyGrab first(server.name());
     ASSERT_TRUE(first.grab()) << first.problem();
 
     // A second grabber (another copy of the program, say) gets none of them and says so.
-    X11KeyGrab second;
+    X11KeyGrab second(server.name());
     EXPECT_FALSE(second.grab());
     EXPECT_FALSE(second.isGrabbed());
     const QString why = QString::fromStdString(second.problem());
@@ -136,9 +141,9 @@ TEST_F(X11KeyGrabTest, KeysHeldByAnotherProgramAreNamedAndLeftToIt)
     second.release();
 
     // A desktop that keeps F8 for itself: the rest is still blocked, and F8 named.
-    X11KeyHolder desktop("F8");
+    X11KeyHolder desktop("F8", server.name().constData());
     ASSERT_TRUE(desktop.held());
-    X11KeyGrab partly;
+    X11KeyGrab partly(server.name());
     EXPECT_TRUE(partly.grab());
     const QString partlyWhy = QString::fromStdString(partly.problem());
     EXPECT_TRUE(partlyWhy.contains(QStringLiteral("F8"))) << partlyWhy.toStdString();
