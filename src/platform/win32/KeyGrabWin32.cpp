@@ -13,7 +13,10 @@ LRESULT CALLBACK swallowGameInterruptingKeys(int code, WPARAM message, LPARAM ev
     if (code == HC_ACTION
         && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)) {
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(event);
-        if (game_keys::isInterrupting(key->vkCode, (key->flags & LLKHF_ALTDOWN) != 0))
+        // Wine leaves LLKHF_ALTDOWN out of the event; Alt's own state, pressed before this
+        // key, says the same.
+        const bool altDown = (key->flags & LLKHF_ALTDOWN) != 0 || (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+        if (game_keys::isInterrupting(key->vkCode, altDown))
             return 1; // non-zero: Windows drops the event instead of passing it on
     }
     return CallNextHookEx(nullptr, code, message, event);

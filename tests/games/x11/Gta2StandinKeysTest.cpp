@@ -7,8 +7,8 @@
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "support/Gta2Standin.h"
+#include "support/StandinKeys.h"
 #include "support/WinePrefix.h"
-#include "support/X11Keys.h"
 #include "support/XvfbDisplay.h"
 
 #include <QDir>
@@ -17,17 +17,12 @@
 #include <memory>
 
 using namespace launch_test;
+using namespace standin_keys;
 using gta2_standin::Log;
 
 namespace {
 
-struct Tap {
-    QByteArray key;
-    QList<QByteArray> modifiers;
-};
-
-// Windows virtual-key codes as the stand-in logs them.
-constexpr int kVkTab = 9, kVkAlt = 18, kVkA = 65, kVkLeftWindows = 91, kVkRightWindows = 92, kVkF8 = 119;
+const QList<Tap> kInterrupting = {{"F8", {}}, {"Tab", {"Alt_L"}}, {"Super_L", {}}, {"Super_R", {}}};
 
 class Gta2StandinKeys : public ::testing::Test {
 protected:
@@ -53,48 +48,16 @@ protected:
         Gta2Launcher launcher(*store, setup);
         const Outcome outcome = launchAndWait(launcher, folder);
         ASSERT_TRUE(outcome.started) << outcome.message.toStdString();
-
-        ForeignWindows::Id window = 0;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (window = windows->find(QStringLiteral("Network GTA2"), false)) != 0; },
-                                    120000))
-            << "GTA2's network window never came up; the log says: " << log->lines().join(u'\n').toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return windows->bringToFront(window); }, 10000));
-        // Wine takes the focus in its own time; a key that arrives shows it has.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                x11keys::tap("a", {}, server.name());
-                return QTest::qWaitFor([&] { return markers() > 0; }, 500);
-            },
-            30000))
+        ASSERT_TRUE(focusWindow(*windows, *log, server.name()))
+            << "GTA2's network window did not come up and take keys; its log says:\n"
             << log->lines().join(u'\n').toStdString();
     }
 
-    int markers() const
-    {
-        int n = 0;
-        for (const QString& line : Log::keyEvents(log->run(0)))
-            n += line == QStringLiteral("keydown %1").arg(kVkA) ? 1 : 0;
-        return n;
-    }
-
-    // Types the taps, then a key nothing grabs; the game's key presses (virtual-key codes)
-    // before that marker arrived come back.
     QList<int> pressesReaching(const QList<Tap>& taps)
     {
-        const int before = markers();
-        const int eventsBefore = int(Log::keyEvents(log->run(0)).size());
-        for (const Tap& t : taps)
-            EXPECT_TRUE(x11keys::tap(t.key, t.modifiers, server.name())) << t.key.constData();
-        EXPECT_TRUE(x11keys::tap("a", {}, server.name()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return markers() > before; }, 30000)) << "the marker key never arrived";
-        QList<int> presses;
-        const QStringList events = Log::keyEvents(log->run(0)).mid(eventsBefore);
-        for (const QString& e : events) {
-            const QString kind = e.section(u' ', 0, 0);
-            const int vk = e.section(u' ', 1, 1).toInt();
-            if ((kind == u"keydown" || kind == u"syskeydown") && vk != kVkA)
-                presses << vk;
-        }
+        bool arrived = false;
+        const QList<int> presses = standin_keys::pressesReaching(*log, taps, server.name(), &arrived);
+        EXPECT_TRUE(arrived) << "the marker key never arrived";
         return presses;
     }
 
@@ -105,8 +68,6 @@ protected:
     std::unique_ptr<FileRegistryStore> store;
     std::unique_ptr<Log> log;
 };
-
-const QList<Tap> kInterrupting = {{"F8", {}}, {"Tab", {"Alt_L"}}, {"Super_L", {}}, {"Super_R", {}}};
 
 } // namespace
 
