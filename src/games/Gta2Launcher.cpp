@@ -25,7 +25,9 @@ QString defaultRunner()
 #ifdef Q_OS_WIN
     return QString();
 #else
-    return config::gta2Runner();
+    // Off Windows gta2.exe cannot run by itself: an emptied setting means the default.
+    const QString configured = config::gta2Runner().trimmed();
+    return configured.isEmpty() ? QStringLiteral("wine") : configured;
 #endif
 }
 
@@ -97,15 +99,16 @@ bool Gta2Launcher::launch(const QString& gta2Folder)
         return false;
     pending_ = std::make_unique<Pending>();
     Pending& p = *pending_;
-    p.folder = QDir(gta2Folder).absolutePath();
-    p.exePath = QDir(p.folder).filePath(entryNameIgnoringCase(p.folder, QStringLiteral("gta2.exe")));
+    p.folder = QDir::toNativeSeparators(QDir(gta2Folder).absolutePath());
+    p.exePath = QDir::toNativeSeparators(
+        QDir(p.folder).filePath(entryNameIgnoringCase(p.folder, QStringLiteral("gta2.exe"))));
     p.runner = setup_.runner ? *setup_.runner : defaultRunner();
 
     if (!QFileInfo(p.exePath).isFile()) {
         finishLater(Failure::NoGame,
                     QStringLiteral("Unable to launch GTA2: there is no gta2.exe in %1. Choose the GTA2 folder with "
                                    "Tools → GTA2 folder.")
-                        .arg(QDir::toNativeSeparators(p.folder)));
+                        .arg(p.folder));
         return true;
     }
     // Without a runner GTA2 reads the registry the store is.
