@@ -6,7 +6,11 @@
 //   3. 100 000 channel chat lines.
 // Prints lines per second for each. Usage: bench_lobby_dispatch [scale], scale 1 by default
 // (0.1 for a quick look).
+#include "discovery/ThreadedNameLookup.h"
 #include "games/PingService.h"
+#include "platform/ForeignWindows.h"
+#include "platform/ProgramRunner.h"
+#include "ui/DesktopDialogs.h"
 #include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
 
@@ -71,10 +75,13 @@ int main(int argc, char** argv)
     const int chatLines = int(100000 * scale);
 
     InstantPings pings;
-    PingService::install(&pings);
+    ThreadedNameLookup lookup;
+    DesktopDialogs dialogs;
+    const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
+    DetachedProgramRunner runner;
     {
         Settings settings;
-        frmSkelmar w(settings);
+        frmSkelmar w(settings, Services{lookup, pings, dialogs, *windows, runner});
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));
         w.ownNick = QStringLiteral("me");
@@ -131,6 +138,5 @@ int main(int argc, char** argv)
         chat += doneLine();
         report("channel PRIVMSG", chatLines + 1, runPhase(*server, chat, phaseDone));
     }
-    PingService::install(nullptr);
     return 0;
 }

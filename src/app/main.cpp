@@ -1,8 +1,13 @@
 // Skelmar: the lobby for GTA2 network games.
 #include "BuildInfo.h"
 #include "common/SkelmarHome.h"
+#include "discovery/ThreadedNameLookup.h"
+#include "games/PingService.h"
+#include "platform/ForeignWindows.h"
+#include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
+#include "ui/DesktopDialogs.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -58,8 +63,19 @@ int main(int argc, char** argv)
     if (!instanceLock.tryLock(0))
         return 0;
 
+    // The program's ways out to the system, wired once here.
+    ThreadedNameLookup lookup;
+    SystemPingService pings;
+    DesktopDialogs dialogs;
+    const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
+    DetachedProgramRunner runner;
+    const Services services{lookup, pings, dialogs, *windows, runner};
+
     Settings settings;
-    frmSkelmar window(settings);
+    frmSkelmar window(settings, services);
+    // When pings cannot work at all, the chat view says why (once), instead of every ping
+    // quietly showing "-".
+    pings.setNoticeSink([&window](const QString& text) { window.displaychat(text); });
     window.Form_Load(commandLineText(argc, argv));
     if (window.hasEnded())
         return 0;

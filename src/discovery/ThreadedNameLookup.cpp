@@ -1,6 +1,7 @@
 #include "ThreadedNameLookup.h"
 
 #include "ResolveHost.h"
+#include "common/CallLater.h"
 
 #include <QMetaObject>
 #include <QMutex>
@@ -58,14 +59,6 @@ bool isCanonicalDottedQuad(const QString& name)
         }
     }
     return i == size;
-}
-
-void callLater(QObject* context, std::function<void()> call)
-{
-    if (context)
-        QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
-    else
-        QTimer::singleShot(0, std::move(call));
 }
 
 // Lives on the caller's thread as a child of the context, so destroying the context also

@@ -1,59 +1,38 @@
 #include "PingService.h"
 
-#include "IcmpPinger.h"
+#include "IcmpEchoRequest.h"
+#include "IcmpPingRules.h"
+#include "common/CallLater.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
-#include <atomic>
+void SystemPingService::setNoticeSink(NoticeSink sink) { noticeSink_ = std::move(sink); }
 
-namespace {
-// The real service: one ICMP engine for each thread that pings, since its socket and timer
-// belong to that thread's event loop.
-class SystemPingService final : public PingService {
-public:
-    void ping(const QString& address, QObject* context, Done done) override
-    {
-        thread_local IcmpPinger pinger(makeSystemIcmpEchoTransport(), [](const QString& text) { PingService::notice(text); });
-        pinger.ping(address, context, std::move(done));
-    }
-};
-
-QMutex sinkMutex;
-std::function<void(const QString&)> noticeSink;
-std::atomic<PingService*> installedService{nullptr};
-} // namespace
-
-void PingService::setNoticeSink(std::function<void(const QString&)> sink)
+void SystemPingService::notice(const QString& text)
 {
-    QMutexLocker lock(&sinkMutex);
-    noticeSink = std::move(sink);
-}
-
-void PingService::notice(const QString& text)
-{
-    std::function<void(const QString&)> sink;
-    {
-        QMutexLocker lock(&sinkMutex);
-        sink = noticeSink;
-    }
-    // Before the window has set its sink the notice would be lost; the log keeps it then.
-    if (sink)
-        sink(text);
+    if (noticeSink_)
+        noticeSink_(text);
     else
         qWarning().noquote() << text;
 }
 
-PingService& PingService::current()
+void SystemPingService::ping(const QString& address, QObject* context, Done done)
 {
-    if (PingService* installed = installedService.load())
-        return *installed;
-    static SystemPingService system;
-    return system;
-}
-
-void PingService::install(PingService* service)
-{
-    installedService.store(service);
+    if (!done)
+        return;
+    const std::optional<quint32> target = icmpTargetAddress(address);
+    if (!target) {
+        callLater(context, [done] { done(QStringLiteral("-")); });
+        return;
+    }
+    QString whyNot;
+    const bool started = startIcmpEcho(
+        *target, context, [done](std::optional<qint64> roundTripMs) { done(pingTextForRoundTrip(roundTripMs)); },
+        &whyNot);
+    if (started)
+        return;
+    // Every later ping would fail for the same reason: say it once, not once per host.
+    if (!noticeGiven_.exchange(true))
+        notice(whyNot);
+    callLater(context, [done] { done(QStringLiteral("-")); });
 }

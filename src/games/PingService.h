@@ -1,10 +1,11 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 // Measures the round trip to a host with one ICMP echo request ("hello", 1000 ms time-out)
-// without blocking the window: the answer comes back later on the caller's event loop.
+// without blocking the caller: the answer comes back later on the caller's event loop.
 class PingService {
 public:
     // The round trip in whole milliseconds as decimal text, or "-" when there was no usable
@@ -15,11 +16,23 @@ public:
     // Starts one echo request to a dotted IPv4 address. `done` runs exactly once, on the thread
     // that called ping(), unless `context` is destroyed first.
     virtual void ping(const QString& address, QObject* context, Done done) = 0;
+};
 
-    // Where the service says, once, why it cannot ping at all (for the chat view).
-    static void setNoticeSink(std::function<void(const QString&)> sink);
-    static void notice(const QString& text);
+// The system's own echo: an unprivileged ICMP datagram socket where the system allows one, a
+// raw socket otherwise (IcmpSendEcho on Windows).
+class SystemPingService final : public PingService {
+public:
+    using NoticeSink = std::function<void(const QString& text)>;
 
-    static PingService& current();
-    static void install(PingService* service); // not owned; nullptr restores the real one
+    // Where the service says, once, why it cannot ping at all (for the chat view); without a
+    // sink the notice goes to the log.
+    void setNoticeSink(NoticeSink sink);
+
+    void ping(const QString& address, QObject* context, Done done) override;
+
+private:
+    void notice(const QString& text);
+
+    NoticeSink noticeSink_;
+    std::atomic_bool noticeGiven_{false};
 };

@@ -55,9 +55,8 @@ void detectGta2Version(Gta2Install& install)
         install.versionLabel = release.label;
 }
 
-void browseForGta2Folder(Gta2Install& install, QWidget* owner)
+void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner)
 {
-    Dialogs& dialogs = Dialogs::current();
     // A choice that is not kept must not leave the label or version text of the folder that
     // was turned down next to the folder that is still in use.
     const Gta2Install before = install;

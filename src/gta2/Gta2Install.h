@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+class Dialogs;
 class QWidget;
 
 // The main window's knowledge of the GTA2 installation: where it is and which release it is.
@@ -31,7 +32,7 @@ void detectGta2Version(Gta2Install& install);
 // Afterwards the caller sets txtGTA2folder to gta2Folder and lblGTA2ver to versionLabel.
 // Raises AppError (with the previous folder restored) when a chosen executable cannot be
 // read; the caller reports "Error reading folder" and the description.
-void browseForGta2Folder(Gta2Install& install, QWidget* owner);
+void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner);
 
 // The GTA2 Manager executable in gta2Folder, empty when there is none. On Windows the short
 // name GTA2MA~1.EXE is tried first; the long name "GTA2 Manager.exe" (and, off Windows, the

@@ -5,7 +5,8 @@
 class QWidget;
 
 // Modal boxes and the folder picker: the only places where the program waits for the user.
-// Tests install a double that records the boxes and answers the picker from a script.
+// The desktop's own are the windows' (DesktopDialogs); tests give ones that record the boxes
+// and answer the picker from a script.
 class Dialogs {
 public:
     enum class Icon { None, Information, Warning, Critical };
@@ -14,9 +15,4 @@ public:
     virtual void message(QWidget* owner, const QString& text, const QString& title, Icon icon = Icon::None) = 0;
     // The folder the user chose, or nothing when the user cancelled.
     virtual std::optional<QString> pickFolder(QWidget* owner, const QString& title) = 0;
-
-    // The program's dialogs; the desktop's own unless a test installed others.
-    static Dialogs& current();
-    // Installs d (not owned) as current; nullptr restores the desktop's own.
-    static void install(Dialogs* d);
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // Windows of other programs (GTA2, its manager), found by title. On Linux these are X11
 // windows (GTA2 runs under Wine and its windows carry their Windows titles); on Windows
@@ -16,7 +17,7 @@ public:
     virtual bool bringToFront(Id window) = 0;
     // Sends Alt+C to the window (after bringing it to the front).
     virtual bool sendAltC(Id window) = 0;
-
-    static ForeignWindows& current();
-    static void install(ForeignWindows* w); // not owned; nullptr restores the real one
 };
+
+// The operating system's own window search (the backend built for it: X11 or Windows).
+std::unique_ptr<ForeignWindows> makeNativeForeignWindows();

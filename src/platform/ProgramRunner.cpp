@@ -5,38 +5,21 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace {
-class DetachedRunner : public ProgramRunner {
-public:
-    QString start(const QString& program, const QStringList& arguments, const QString& workingDir) override
-    {
-        QString exe = program;
-        QStringList args = arguments;
-#ifndef _WIN32
-        if (program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
-            args.prepend(program);
-            exe = config::gta2Runner();
-        }
-#endif
-        QProcess p;
-        p.setProgram(exe);
-        p.setArguments(args);
-        p.setWorkingDirectory(workingDir);
-        if (!p.startDetached())
-            return QStringLiteral("Could not start %1: %2").arg(QFileInfo(exe).fileName(), p.errorString());
-        return QString();
-    }
-};
-
-DetachedRunner& realRunner()
+QString DetachedProgramRunner::start(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
-    static DetachedRunner r;
-    return r;
+    QString exe = program;
+    QStringList args = arguments;
+#ifndef _WIN32
+    if (program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+        args.prepend(program);
+        exe = config::gta2Runner();
+    }
+#endif
+    QProcess p;
+    p.setProgram(exe);
+    p.setArguments(args);
+    p.setWorkingDirectory(workingDir);
+    if (!p.startDetached())
+        return QStringLiteral("Could not start %1: %2").arg(QFileInfo(exe).fileName(), p.errorString());
+    return QString();
 }
-
-ProgramRunner* installed = nullptr;
-} // namespace
-
-ProgramRunner& ProgramRunner::current() { return installed ? *installed : realRunner(); }
-
-void ProgramRunner::install(ProgramRunner* r) { installed = r; }

@@ -67,7 +67,8 @@ QTimer* makeTimer(QObject* parent, const char* name, int interval, bool on)
 }
 } // namespace
 
-frmSkelmar::frmSkelmar(Settings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
+frmSkelmar::frmSkelmar(Settings& settings, const Services& services, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), services_(services)
 {
     setObjectName(QStringLiteral("frmSkelmar"));
     setWindowIcon(appIcon());

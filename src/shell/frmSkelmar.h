@@ -4,6 +4,8 @@
 #include "lobby/LineReader.h"
 #include "lobby/LobbyLine.h"
 #include "lobby/OrderedLineQueue.h"
+#include "Services.h"
+#include "common/ErrorReport.h"
 #include "settings/cRegistry.h"
 
 #include <QMainWindow>
@@ -32,8 +34,8 @@ class frmSettings;
 class frmSkelmar : public QMainWindow {
     Q_OBJECT
 public:
-    // The settings are not owned and must outlive the window.
-    explicit frmSkelmar(Settings& settings, QWidget* parent = nullptr);
+    // The settings and the services are not owned and must outlive the window.
+    frmSkelmar(Settings& settings, const Services& services, QWidget* parent = nullptr);
     ~frmSkelmar() override;
 
     // The start-up sequence after the single-instance check: builds the lists, decides the
@@ -48,6 +50,12 @@ public:
     void reportError(const QString& text);
     // Only the lobby half of a report (for traps that show their own text differently).
     void sendReport(const QString& text);
+    // The program's error trap around an event handler: runs `handler`; an AppError it raises
+    // ends it and is reported as `whatFailed` followed by the error (see ErrorWording), in the
+    // chat view and, unless `reach` says otherwise, to the lobby's report nick. Returns false
+    // when the handler failed.
+    bool trapped(const QString& whatFailed, const std::function<void()>& handler,
+                 ErrorWording wording = ErrorWording::Description, ErrorReach reach = ErrorReach::ChatAndLobby);
 
     void writeGta2NetworkSettings();
     void detectGta2VersionReported();
@@ -274,6 +282,9 @@ private:
     QObject lobbyIntakeContext_;
 
     Settings& settings_;
+    Services services_;
+    // The update notice while it is open (it discards itself when closed).
+    QPointer<class frmUpdate> updateNotice_;
     // The settings dialog while it is open (it discards itself when closed).
     QPointer<frmSettings> settingsDialog_;
     ChatLog chat_;

@@ -7,7 +7,7 @@
 #include "discovery/BootstrapBody.h"
 #include "discovery/BootstrapLobbyValues.h"
 #include "discovery/BootstrapRequest.h"
-#include "discovery/frmUpdate.h"
+#include "ui/frmUpdate.h"
 #include "settings/ProxyPort.h"
 #include "settings/Settings.h"
 
@@ -56,9 +56,10 @@ void frmSkelmar::bootstrapReplied(const QByteArray& body)
     const BootstrapFields fields = parseBootstrapBody(bootstrapBody);
     if (!fields.current) {
         // Connect stays disabled: this release cannot play with the others any more.
-        frmUpdate* notice = frmUpdate::instance(this);
-        notice->show();
-        notice->raise();
+        if (!updateNotice_)
+            updateNotice_ = new frmUpdate(services_.dialogs, this);
+        updateNotice_->show();
+        updateNotice_->raise();
         return;
     }
 

@@ -69,6 +69,22 @@ void frmSkelmar::send(const QString& Msg)
         displaychat(QStringLiteral("Unable to send data."));
 }
 
+bool frmSkelmar::trapped(const QString& whatFailed, const std::function<void()>& handler, ErrorWording wording,
+                         ErrorReach reach)
+{
+    try {
+        handler();
+        return true;
+    } catch (const AppError& e) {
+        const QString text = errorReportText(whatFailed, e, wording);
+        if (reach == ErrorReach::ChatAndLobby)
+            reportError(text);
+        else
+            displaychat(text);
+        return false;
+    }
+}
+
 void frmSkelmar::reportError(const QString& text)
 {
     displaychat(text);

@@ -66,7 +66,7 @@ void frmSkelmar::wireChatInput()
             return false;
         for (const QChar c : key->text()) {
             int code = c.unicode();
-            txtNick_KeyPress(code);
+            trapped(QStringLiteral("Nick error: "), [&] { txtNick_KeyPress(code); });
             if (code == 0)
                 return true;
         }

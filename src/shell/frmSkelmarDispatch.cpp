@@ -2,7 +2,7 @@
 #include "frmSkelmar.h"
 
 #include "common/Config.h"
-#include "discovery/HostLookup.h"
+#include "discovery/NameLookup.h"
 #include "games/GameNotices.h"
 #include "games/PingService.h"
 #include "lobby/LobbyReplies.h"
@@ -64,14 +64,14 @@ std::optional<HostQuestion> frmSkelmar::hostQuestionFor(const LobbyLine& line, c
 
 void frmSkelmar::fetchHostFacts(OrderedLineQueue::Ticket ticket, const QString& host, bool ping)
 {
-    lookupHost(host, &lobbyIntakeContext_, [this, ticket, ping](const QString& address) {
+    services_.lookup.lookup(host, &lobbyIntakeContext_, [this, ticket, ping](const QString& address) {
         if (!ping) {
             settleLine(ticket, HostFacts{address, false, QString()});
             return;
         }
         if (!lobbyLines_.isWaiting(ticket))
             return; // the connection was closed meanwhile: nobody wants the ping
-        PingService::current().ping(address, &lobbyIntakeContext_, [this, ticket, address](const QString& pingText) {
+        services_.ping.ping(address, &lobbyIntakeContext_, [this, ticket, address](const QString& pingText) {
             settleLine(ticket, HostFacts{address, true, pingText});
         });
     });

@@ -12,18 +12,14 @@ void frmSkelmar::txtGTA2folder_Change() { gta2.gta2Folder = txtGTA2folder->text(
 
 void frmSkelmar::detectGta2VersionReported()
 {
-    try {
-        detectGta2Version(gta2);
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("Error determining GTA2 version number: ") + e.description());
-    }
+    trapped(QStringLiteral("Error determining GTA2 version number: "), [this] { detectGta2Version(gta2); });
     lblGTA2ver->setText(gta2.versionLabel);
 }
 
 void frmSkelmar::browseForGta2Folder()
 {
     try {
-        ::browseForGta2Folder(gta2, this);
+        ::browseForGta2Folder(gta2, services_.dialogs, this);
     } catch (const AppError& e) {
         displaychat(QStringLiteral("Error reading folder"));
         displaychat(e.description());
@@ -36,7 +32,7 @@ void frmSkelmar::browseForGta2Folder()
 void frmSkelmar::Image2_Click()
 {
     const QString title = QStringLiteral("GTA2 Manager");
-    ForeignWindows& windows = ForeignWindows::current();
+    ForeignWindows& windows = services_.windows;
     if (const ForeignWindows::Id running = windows.find(title, true)) {
         windows.bringToFront(running);
         return;
@@ -46,14 +42,14 @@ void frmSkelmar::Image2_Click()
         displaychat(QStringLiteral("Error launching GTA2 Manager"));
         return;
     }
-    const QString failure = ProgramRunner::current().start(manager, {}, gta2.gta2Folder);
+    const QString failure = services_.runner.start(manager, {}, gta2.gta2Folder);
     if (!failure.isEmpty())
         displaychat(QStringLiteral("Error launching GTA2 Manager: ") + failure);
 }
 
 void frmSkelmar::writeGta2NetworkSettings()
 {
-    try {
+    trapped(QStringLiteral("Error writing to registry: "), [this] {
         if (txtNick->text().isEmpty())
             txtNick->setText(QStringLiteral("GTA2Guy"));
         writeGta2NetworkValues(registry, joinAddress, txtNick->text());
@@ -67,7 +63,5 @@ void frmSkelmar::writeGta2NetworkSettings()
             if (gta2.gta2Version != QLatin1String("-") && !gta2.gta2Version.isEmpty())
                 registry.setValue(gta2.gta2Folder);
         }
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("Error writing to registry: ") + e.description());
-    }
+    });
 }

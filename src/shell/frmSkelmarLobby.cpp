@@ -42,7 +42,7 @@ void frmSkelmar::wireLobbyConnection()
 
 void frmSkelmar::cmdConnect_Click()
 {
-    try {
+    const bool started = trapped(QStringLiteral("Error connecting: "), [this] {
         if (txtNick->text().trimmed().isEmpty()) {
             displaychat(QStringLiteral("You need a name"));
             return;
@@ -57,11 +57,10 @@ void frmSkelmar::cmdConnect_Click()
             return;
         }
         startBootstrap();
-    } catch (const AppError& e) {
-        displaychat(QStringLiteral("Error connecting: ") + e.description());
-        // The request never went out: without this the user could not try again.
+    }, ErrorWording::Description, ErrorReach::ChatOnly);
+    // A request that never went out: without this the user could not try again.
+    if (!started)
         cmdConnect->setEnabled(true);
-    }
 }
 
 void frmSkelmar::sockIRC_Connect()
@@ -111,16 +110,14 @@ int frmSkelmar::lobbyStatusCode() const
 
 void frmSkelmar::timerStatus_Timer()
 {
-    try {
+    trapped(QStringLiteral("Network status timer error: "), [this] {
         const int code = lobbyStatusCode();
         // Disconnect runs before the label changes: it decides on QUIT by what the label
         // showed until now.
         if (code == kClosing || code == kError)
             cmdDisconnect_Click();
         lblStatus->setText(code >= 0 && code <= 9 ? QLatin1String(kStatusTexts[code]) : QString());
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("Network status timer error: ") + e.description());
-    }
+    });
 }
 
 void frmSkelmar::timTimeout_Timer()
@@ -130,7 +127,7 @@ void frmSkelmar::timTimeout_Timer()
     // Stopped before the box: while it waits for OK the timer must not fire again.
     timTimeout->stop();
     closeLobbySocket();
-    Dialogs::current().message(this, QStringLiteral("The connection to the server timed out!"), QStringLiteral("Error"),
+    services_.dialogs.message(this, QStringLiteral("The connection to the server timed out!"), QStringLiteral("Error"),
                                Dialogs::Icon::Information);
     cmdConnect->setEnabled(true);
 }

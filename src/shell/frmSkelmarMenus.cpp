@@ -13,21 +13,19 @@
 
 void frmSkelmar::mnuSettingsSettings_Click()
 {
-    try {
+    trapped(QStringLiteral("Error loading settings: "), [this] {
         // The settings load on their first use; a stored value they cannot use stops here, and
         // the next try shows what was loaded.
         settings_.ensureLoaded();
         if (!settingsDialog_) {
-            settingsDialog_ = new frmSettings(settings_, Dialogs::current());
+            settingsDialog_ = new frmSettings(settings_, services_.dialogs);
             settingsDialog_->Form_Load();
         }
         frmSettings* dialog = settingsDialog_;
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
-    } catch (const AppError& e) {
-        reportError(QStringLiteral("Error loading settings: ") + e.description());
-    }
+    });
 }
 
 void frmSkelmar::mnuHelpSkelmar_Click()
@@ -39,7 +37,7 @@ void frmSkelmar::mnuHelpSkelmar_Click()
         return;
     }
 #ifdef _WIN32
-    const QString failure = ProgramRunner::current().start(QStringLiteral("notepad"), {path}, folder);
+    const QString failure = services_.runner.start(QStringLiteral("notepad"), {path}, folder);
 #else
     const QString failure = QDesktopServices::openUrl(QUrl::fromLocalFile(path))
                                 ? QString()

@@ -35,12 +35,6 @@ void frmSkelmar::wireLobbyIntake()
     lstUsers->setUniformItemSizes(true); // thousands of users: no per-row size checks
     lstUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(users_, &UserListModel::countChanged, lblCount, [this](int count) { lblCount->setText(playerCountText(count)); });
-    // Joining users are pinged from here on: when pings cannot work at all, the chat says why
-    // (once), instead of every ping quietly showing "-".
-    PingService::setNoticeSink([window = QPointer<frmSkelmar>(this)](const QString& text) {
-        if (window)
-            window->displaychat(text);
-    });
     wireChatInput();
 }
 

@@ -23,12 +23,9 @@ const char* const kDefaultFolders[] = {"c:\\program files\\rockstar games\\gta2\
 
 void frmSkelmar::Form_Load(const QString& commandLine)
 {
-    try {
-        runStartupSteps(commandLine);
-    } catch (const AppError& e) {
-        // Start-up reports in the chat view only: there is no lobby to tell yet.
-        displaychat(QStringLiteral("Error during startup:") + e.description());
-    }
+    // Start-up reports in the chat view only: there is no lobby to tell yet.
+    trapped(QStringLiteral("Error during startup:"), [&] { runStartupSteps(commandLine); }, ErrorWording::Description,
+            ErrorReach::ChatOnly);
     if (!ended_)
         show();
 }
@@ -41,7 +38,7 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
     Picture1->setPixmap(windowIcon().pixmap(32));
 
     if (const std::optional<AppError> failure = detectAddresses())
-        Dialogs::current().message(
+        services_.dialogs.message(
             this,
             failure->description() +
                 QStringLiteral("\n\nThis PC has more than six IPv4 addresses; Skelmar looked only at the first six "

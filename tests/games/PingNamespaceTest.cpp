@@ -33,6 +33,7 @@ protected:
 
     NetNamespace ns_;
     IcmpEchoResponder responder_{ns_}; // declared after the namespace: it stops first
+    SystemPingService pings;
 };
 
 // Counts its paint events; update() from a timer shows whether the window still repaints.
@@ -48,7 +49,7 @@ protected:
 TEST_F(PingToNamespace, AnsweringHostGivesItsDelay)
 {
     ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
-    const Outcome answered = pingAndWait(host());
+    const Outcome answered = pingAndWait(pings, host());
     ASSERT_TRUE(answered.answered);
     bool isNumber = false;
     const int ms = answered.text.toInt(&isNumber);
@@ -62,7 +63,7 @@ TEST_F(PingToNamespace, AnsweringHostGivesItsDelay)
 // given again for the same host.
 TEST_F(PingToNamespace, SilentHostGivesDashAfterItsTimeOut)
 {
-    const Outcome silent = pingAndWait(host());
+    const Outcome silent = pingAndWait(pings, host());
     ASSERT_TRUE(silent.answered);
     EXPECT_EQ(silent.text, QStringLiteral("-"));
     // It waited for its whole time-out before giving up (and gave up in the end).
@@ -81,7 +82,7 @@ TEST_F(PingToNamespace, DatagramSocketIsUsedWhereTheSystemAllowsIt)
     ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
 
     QStringList notices;
-    PingService::setNoticeSink([&notices](const QString& text) { notices << text; });
+    pings.setNoticeSink([&notices](const QString& text) { notices << text; });
     Outcome answered;
     {
         InsideNetNamespace inside(ns_);
@@ -89,9 +90,9 @@ TEST_F(PingToNamespace, DatagramSocketIsUsedWhereTheSystemAllowsIt)
         WithoutRawSockets withoutRaw;
         ASSERT_TRUE(withoutRaw.dropped());
         ASSERT_FALSE(icmpSocketOpens(SOCK_RAW));
-        answered = pingAndWait(host());
+        answered = pingAndWait(pings, host());
     }
-    PingService::setNoticeSink(nullptr);
+    pings.setNoticeSink(nullptr);
 
     ASSERT_TRUE(answered.answered);
     bool isNumber = false;
@@ -110,9 +111,9 @@ TEST_F(PingToNamespace, EachPingTakesOnlyItsOwnReply)
     QObject context;
     QString first;
     QString second;
-    PingService::current().ping(host(), &context, [&](const QString& text) { first = text; });
+    pings.ping(host(), &context, [&](const QString& text) { first = text; });
     QTest::qWait(150);
-    PingService::current().ping(host(), &context, [&](const QString& text) { second = text; });
+    pings.ping(host(), &context, [&](const QString& text) { second = text; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty() && !second.isEmpty(); }, 5000));
 
     EXPECT_GE(first.toInt(), 298) << first.toStdString();
@@ -138,7 +139,7 @@ TEST_F(PingToNamespace, TwentySilentPingsLeaveTheWindowResponsive)
     std::vector<QString> answers(kPings);
     int answered = 0;
     for (int i = 0; i < kPings; ++i) {
-        PingService::current().ping(host(), &context, [&, i](const QString& text) {
+        pings.ping(host(), &context, [&, i](const QString& text) {
             answers[size_t(i)] = text;
             ++answered;
         });

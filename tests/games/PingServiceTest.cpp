@@ -11,6 +11,7 @@ using namespace pingtest;
 
 TEST(PingService, UnusableAddressesAnswerDashWithoutSendingAnything)
 {
+    SystemPingService pings;
     const QString addresses[] = {
         QString(),
         QStringLiteral("localhost"),
@@ -27,7 +28,7 @@ TEST(PingService, UnusableAddressesAnswerDashWithoutSendingAnything)
 
     const int descriptorsBefore = openDescriptors();
     for (size_t i = 0; i < std::size(addresses); ++i)
-        PingService::current().ping(addresses[i], &context, [&answers, i](const QString& text) { answers[i] << text; });
+        pings.ping(addresses[i], &context, [&answers, i](const QString& text) { answers[i] << text; });
     // Nothing to send means no socket was ever opened.
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
     for (const QStringList& a : answers)
@@ -42,8 +43,9 @@ TEST(PingService, UnusableAddressesAnswerDashWithoutSendingAnything)
 
 TEST(PingService, LoopbackAnswersAndGivesItsSocketBack)
 {
+    SystemPingService pings;
     const int descriptorsBefore = openDescriptors();
-    const Outcome out = pingAndWait(QStringLiteral("127.0.0.1"));
+    const Outcome out = pingAndWait(pings, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(out.answered);
     // The kernel answers in well under a millisecond, which shows as "-"; a loaded machine
     // may take a little longer. Either is a good answer.
@@ -53,11 +55,12 @@ TEST(PingService, LoopbackAnswersAndGivesItsSocketBack)
 
 TEST(PingService, DestroyedContextEndsItsRequestsWithoutAnswer)
 {
+    SystemPingService pings;
     const int descriptorsBefore = openDescriptors();
     auto* context = new QObject;
     int answers = 0;
     for (const char* address : {"127.0.0.1", "127.0.0.1", "", "0.0.0.0"})
-        PingService::current().ping(QString::fromLatin1(address), context, [&answers](const QString&) { ++answers; });
+        pings.ping(QString::fromLatin1(address), context, [&answers](const QString&) { ++answers; });
     delete context;
     EXPECT_EQ(openDescriptors(), descriptorsBefore) << "sockets of ended requests are still open";
     // The loopback answers within this time: a request that were still listening would report it.
@@ -67,11 +70,12 @@ TEST(PingService, DestroyedContextEndsItsRequestsWithoutAnswer)
 
 TEST(PingService, DoneMayDestroyTheContextOfOtherPendingPings)
 {
+    SystemPingService pings;
     for (const char* address : {"127.0.0.1", "", "10"}) {
         QObject* context = new QObject;
         int answers = 0;
         for (int i = 0; i < 3; ++i) {
-            PingService::current().ping(QString::fromLatin1(address), context, [&](const QString&) {
+            pings.ping(QString::fromLatin1(address), context, [&](const QString&) {
                 ++answers;
                 delete context; // the window closes while its pings are under way
                 context = nullptr;
@@ -87,6 +91,7 @@ TEST(PingService, DoneMayDestroyTheContextOfOtherPendingPings)
 
 TEST(PingService, RefusedIcmpSocketsGiveDashAndSayWhyOnce)
 {
+    SystemPingService pings;
     WithoutRawSockets withoutRaw;
     if (!withoutRaw.dropped() || icmpSocketOpens(SOCK_RAW))
         GTEST_SKIP() << "raw ICMP sockets cannot be taken away from this process";
@@ -95,10 +100,10 @@ TEST(PingService, RefusedIcmpSocketsGiveDashAndSayWhyOnce)
                         "so a refusal cannot be provoked here";
 
     QStringList notices;
-    PingService::setNoticeSink([&notices](const QString& text) { notices << text; });
-    const Outcome first = pingAndWait(QStringLiteral("127.0.0.1"));
-    const Outcome second = pingAndWait(QStringLiteral("127.0.0.2"));
-    PingService::setNoticeSink(nullptr);
+    pings.setNoticeSink([&notices](const QString& text) { notices << text; });
+    const Outcome first = pingAndWait(pings, QStringLiteral("127.0.0.1"));
+    const Outcome second = pingAndWait(pings, QStringLiteral("127.0.0.2"));
+    pings.setNoticeSink(nullptr);
 
     EXPECT_TRUE(first.answered);
     EXPECT_EQ(first.text, QStringLiteral("-"));
@@ -107,18 +112,4 @@ TEST(PingService, RefusedIcmpSocketsGiveDashAndSayWhyOnce)
     ASSERT_EQ(notices.size(), 1) << "the reason is the same for every ping; say it once";
     EXPECT_TRUE(notices[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << notices[0].toStdString();
     EXPECT_TRUE(notices[0].contains(QStringLiteral("sysctl"))) << "no hint what to do: " << notices[0].toStdString();
-}
-
-TEST(PingService, InstalledServiceStandsInUntilRemoved)
-{
-    class FixedAnswer final : public PingService {
-    public:
-        void ping(const QString&, QObject*, Done done) override { done(QStringLiteral("7")); }
-    } fixed;
-
-    PingService& real = PingService::current();
-    PingService::install(&fixed);
-    EXPECT_EQ(&PingService::current(), &fixed);
-    PingService::install(nullptr);
-    EXPECT_EQ(&PingService::current(), &real);
 }

@@ -23,13 +23,13 @@ struct Outcome {
 };
 
 // One ping through the real service, waited for on the event loop (bounded).
-inline Outcome pingAndWait(const QString& address, int limitMs = 5000)
+inline Outcome pingAndWait(PingService& service, const QString& address, int limitMs = 5000)
 {
     QObject context;
     Outcome out;
     QElapsedTimer clock;
     clock.start();
-    PingService::current().ping(address, &context, [&](const QString& text) {
+    service.ping(address, &context, [&](const QString& text) {
         out.answered = true;
         out.text = text;
         out.elapsedMs = clock.elapsed();

@@ -46,7 +46,7 @@ protected:
     }
 
     QTemporaryDir root;
-    ScriptedDialogs dialogs; // installed while it lives
+    ScriptedDialogs dialogs;
 };
 
 } // namespace
@@ -143,7 +143,7 @@ TEST_F(Gta2InstallTest, UnreadableExecutableRaisesAnErrorThatNamesIt)
     Gta2Install kept = installedAt(gameFolder("Kept", 9, 6, 0, 1) + sep);
     const Gta2Install before = kept;
     dialogs.folders = {folder};
-    EXPECT_THROW(browseForGta2Folder(kept, nullptr), AppError);
+    EXPECT_THROW(browseForGta2Folder(kept, dialogs, nullptr), AppError);
     EXPECT_EQ(kept.gta2Folder, before.gta2Folder);
     EXPECT_EQ(kept.versionLabel, "9.6");
 }
@@ -159,7 +159,7 @@ TEST_F(Gta2InstallTest, BrowseExplainsRefusedFoldersAndCancelRestores)
     dialogs.folders = {gameFolder("Demo", 8, 9, 0, 0), gameFolder("Future", 11, 0, 0, 0), emptyFolder("Nothing"),
                        QString(), std::nullopt};
 
-    browseForGta2Folder(g, nullptr);
+    browseForGta2Folder(g, dialogs, nullptr);
 
     EXPECT_EQ(dialogs.messages, QStringList({"Nice try but the demo doesn't support multiplayer",
                                              "Version 11.0.0.0 is not a known GTA2 executable"}));
@@ -191,7 +191,7 @@ TEST_F(Gta2InstallTest, BrowseKeepsTheFirstSupportedFolderWithATrailingSeparator
         Gta2Install g;
         dialogs.messages.clear();
         dialogs.folders = {emptyFolder("Nothing"), c.picked, root.filePath("never asked")};
-        browseForGta2Folder(g, nullptr);
+        browseForGta2Folder(g, dialogs, nullptr);
         EXPECT_EQ(g.gta2Folder, c.kept);
         EXPECT_EQ(g.gta2Version, c.code);
         EXPECT_TRUE(dialogs.messages.isEmpty());

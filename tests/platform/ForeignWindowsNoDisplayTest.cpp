@@ -44,7 +44,7 @@ TEST(ForeignWindowsWithoutDisplay, NoDisplayVariable)
     DisplayVariable none(std::nullopt);
     X11ForeignWindows windows;
     expectNothingFound(windows);
-    expectNothingFound(ForeignWindows::current());
+    expectNothingFound(*makeNativeForeignWindows());
 }
 
 TEST(ForeignWindowsWithoutDisplay, DisplayWithNoServerBehindIt)

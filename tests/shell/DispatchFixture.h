@@ -32,9 +32,6 @@ public:
         bool answered = false;
     };
 
-    FakePings() { install(this); }
-    ~FakePings() override { install(nullptr); }
-
     void ping(const QString& address, QObject* context, Done done) override
     {
         requests.push_back(Request{address, context, std::move(done)});
@@ -81,6 +78,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        ping = &pings;
         readyForLobby(start(), *settings);
         connectPeer();
     }

@@ -58,6 +58,7 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
 {
     ASSERT_TRUE(ngircd.start()) << ngircd.why().toStdString();
     pings.autoAnswer = QStringLiteral("12");
+    ping = &pings;
 
     frmSkelmar& w = start();
     readyForLobby(w, *settings);

@@ -40,7 +40,7 @@ protected:
 TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
 {
     frmSkelmar& first = startReady("first");
-    frmSkelmar second(*settings);
+    frmSkelmar second(*settings, services());
     second.endProcess = [] {};
     second.Form_Load(QString());
     second.txtNick->setText("second");

@@ -40,7 +40,6 @@ TEST_F(ShellTest, TypingAFolderChangesItWithoutDetecting)
 
 TEST_F(ShellTest, ManagerPictureStartsTheManagerFromTheGta2Folder)
 {
-    RecordingRunner runner;
     const QString folder = home.filePath("gta2") + QDir::separator();
     QDir().mkpath(folder);
 

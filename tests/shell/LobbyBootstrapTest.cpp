@@ -3,7 +3,7 @@
 #include "LobbyFixture.h"
 
 #include "common/AnsiCodePage.h"
-#include "discovery/frmUpdate.h"
+#include "ui/frmUpdate.h"
 
 #include <QSignalBlocker>
 
@@ -28,12 +28,8 @@ protected:
         ASSERT_TRUE(lobby.listen());
         lobbyAt(lobby.port());
     }
-    void TearDown() override
-    {
-        if (frmUpdate::isLoaded())
-            delete frmUpdate::instance();
-        LobbyTest::TearDown();
-    }
+    // The update notice the window shows, if any.
+    frmUpdate* notice() const { return window ? window->findChild<frmUpdate*>() : nullptr; }
     // Serves body with python's http.server and points the bootstrap location at it.
     void serve(const QByteArray& body)
     {
@@ -127,14 +123,13 @@ TEST_F(LobbyBootstrapTest, AnObsoleteReleaseSeesTheUpdateNoticeAndNeverConnects)
         bootstrapAt(server.port());
         frmSkelmar& w = startReady();
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return frmUpdate::isLoaded() && frmUpdate::instance()->isVisible(); }))
+        ASSERT_TRUE(waitUntil([&] { return notice() && notice()->isVisible(); }))
             << w.chatText().toStdString();
         QTest::qWait(100);
         EXPECT_EQ(lobby.connections(), 0);
         EXPECT_FALSE(w.cmdConnect->isEnabled());
         EXPECT_TRUE(w.txtNick->isEnabled());
         EXPECT_FALSE(w.timTimeout->isActive());
-        delete frmUpdate::instance();
     }
 }
 
@@ -167,7 +162,7 @@ TEST_F(LobbyBootstrapTest, AReplyThatIsNotHttpIsAConnectionErrorNotAnUpdate)
         EXPECT_TRUE(w.chatText().contains("Connection error!\r\nThe bootstrap server closed the connection before a "
                                           "complete HTTP reply arrived."))
             << w.chatText().toStdString();
-        EXPECT_FALSE(frmUpdate::isLoaded());
+        EXPECT_FALSE(notice());
         EXPECT_EQ(lobby.connections(), 0);
     }
 }

@@ -52,7 +52,7 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     ASSERT_TRUE(watcher.join(irc.port(), "watcher"));
 
     frmSkelmar& alice = start();
-    frmSkelmar bob(*settings);
+    frmSkelmar bob(*settings, services());
     bob.endProcess = [] {};
     bob.Form_Load(QString());
     alice.txtNick->setText("alice");

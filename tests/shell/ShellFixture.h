@@ -1,16 +1,22 @@
 #pragma once
+#include "discovery/ThreadedNameLookup.h"
+#include "games/PingService.h"
+#include "platform/ForeignWindows.h"
 #include "settings/RegistryStore.h"
 #include "settings/Settings.h"
 #include "shell/frmSkelmar.h"
 #include "support/MemoryRegistryStore.h"
+#include "support/RecordingRunner.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-// A main window started in a fresh home, over an in-memory registry, with scripted dialogs.
-// Ending the process is replaced by a flag so the test lives on.
+// A main window started in a fresh home, over an in-memory registry, with scripted dialogs and
+// a runner that records what it would start; names are looked up and hosts pinged for real
+// unless a test puts other services in. Ending the process is replaced by a flag so the test
+// lives on.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,7 +39,7 @@ protected:
 
     frmSkelmar& start(const QString& commandLine = QString())
     {
-        window = std::make_unique<frmSkelmar>(*settings);
+        window = std::make_unique<frmSkelmar>(*settings, services());
         window->endProcess = [this] { ++processEnds; };
         window->Form_Load(commandLine);
         return *window;
@@ -49,12 +55,20 @@ protected:
     }
 
     QTemporaryDir home;
+    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner}; }
+
     // Chat lines without time stamps, so that tests can compare them.
     void noTimeStamps() { settings->setCheck(Settings::Check::TimeStamps, 0); }
 
     MemoryRegistryStore* store = nullptr;
     std::unique_ptr<Settings> settings;
+    ThreadedNameLookup realLookup;
+    SystemPingService realPings;
+    NameLookup* lookup = &realLookup;
+    PingService* ping = &realPings;
     ScriptedDialogs dialogs;
+    std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
+    RecordingRunner runner;
     std::unique_ptr<frmSkelmar> window;
     int processEnds = 0;
 };

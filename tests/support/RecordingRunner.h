@@ -11,9 +11,6 @@ public:
         QStringList arguments;
         QString workingDir;
     };
-    RecordingRunner() { install(this); }
-    ~RecordingRunner() override { install(nullptr); }
-
     QString start(const QString& program, const QStringList& arguments, const QString& workingDir) override
     {
         starts.append({program, arguments, workingDir});

@@ -9,9 +9,6 @@
 // (an empty optional is a cancel; a cancel is also the answer once the script runs out).
 class ScriptedDialogs : public Dialogs {
 public:
-    ScriptedDialogs() { install(this); }
-    ~ScriptedDialogs() override { install(nullptr); }
-
     void message(QWidget*, const QString& text, const QString& title, Icon icon) override
     {
         messages << text;

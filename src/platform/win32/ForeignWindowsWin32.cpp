@@ -61,8 +61,4 @@ public:
 };
 } // namespace
 
-ForeignWindows& nativeForeignWindows()
-{
-    static Win32ForeignWindows windows;
-    return windows;
-}
+std::unique_ptr<ForeignWindows> makeNativeForeignWindows() { return std::make_unique<Win32ForeignWindows>(); }

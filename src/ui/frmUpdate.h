@@ -1,17 +1,17 @@
 #pragma once
 #include <QDialog>
 
+class Dialogs;
 class QLabel;
 
 // The notice shown instead of connecting when the bootstrap server says this release is out
-// of date. One shared instance: the first touch creates it, closing discards it.
+// of date. Closing it discards it.
 class frmUpdate : public QDialog {
     Q_OBJECT
 public:
-    // The shared instance; owner (the main window) is used only when it is created, so the
-    // notice goes with the window and carries its icon.
-    static frmUpdate* instance(QWidget* owner = nullptr);
-    static bool isLoaded();
+    // The notice goes with its owner (the main window) and carries its icon; the dialogs are
+    // not owned and must outlive the notice.
+    frmUpdate(Dialogs& dialogs, QWidget* owner = nullptr);
     ~frmUpdate() override;
 
     QLabel* lblText;
@@ -21,8 +21,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit frmUpdate(QWidget* owner);
     void lblHyperlink_Click();
 
-    static frmUpdate* instance_;
+    Dialogs& dialogs_;
 };

@@ -9,18 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-frmUpdate* frmUpdate::instance_ = nullptr;
-
-frmUpdate* frmUpdate::instance(QWidget* owner)
-{
-    if (!instance_)
-        instance_ = new frmUpdate(owner);
-    return instance_;
-}
-
-bool frmUpdate::isLoaded() { return instance_ != nullptr; }
-
-frmUpdate::frmUpdate(QWidget* owner) : QDialog(owner)
+frmUpdate::frmUpdate(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("frmUpdate"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,11 +39,7 @@ frmUpdate::frmUpdate(QWidget* owner) : QDialog(owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-frmUpdate::~frmUpdate()
-{
-    if (instance_ == this)
-        instance_ = nullptr;
-}
+frmUpdate::~frmUpdate() = default;
 
 bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
 {
@@ -71,7 +56,7 @@ bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
 void frmUpdate::lblHyperlink_Click()
 {
     if (!QDesktopServices::openUrl(QUrl(config::communityUrl())))
-        Dialogs::current().message(this,
+        dialogs_.message(this,
                                    QStringLiteral("No browser installed!\n\nOpen %1 in a web browser to download "
                                                   "the new version.")
                                        .arg(config::communityUrl()),

@@ -1,9 +1,10 @@
-#include "discovery/frmUpdate.h"
+#include "ui/frmUpdate.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -32,13 +33,19 @@ protected:
     }
     void TearDown() override
     {
-        if (frmUpdate::isLoaded())
-            delete frmUpdate::instance();
+        delete notice.data();
         QDesktopServices::unsetUrlHandler("http");
         qunsetenv("SKELMAR_HOME");
     }
+    frmUpdate* open(QWidget* owner = nullptr)
+    {
+        notice = new frmUpdate(dialogs, owner);
+        return notice;
+    }
+
     QTemporaryDir home;
     ScriptedDialogs dialogs;
+    QPointer<frmUpdate> notice;
 };
 } // namespace
 
@@ -46,21 +53,20 @@ TEST_F(UpdateNotice, ShowsTheCommunitySiteInCapitals)
 {
     QWidget owner;
     owner.setWindowIcon(QIcon(QPixmap(16, 16)));
-    frmUpdate* notice = frmUpdate::instance(&owner);
+    open(&owner);
     EXPECT_EQ(notice->windowTitle(), "This version of Skelmar is obsolete");
     EXPECT_EQ(notice->lblText->text(), "Download an updated version from:");
     EXPECT_EQ(notice->lblHyperlink->text(), "WWW.LOBBY.TEST");
     EXPECT_EQ(notice->lblHyperlink->textFormat(), Qt::PlainText);
     EXPECT_FALSE(notice->windowIcon().isNull());
-    EXPECT_EQ(frmUpdate::instance(), notice);
+    delete notice.data(); // before its owner
 }
 
 TEST_F(UpdateNotice, ClickingTheLinkOpensTheSiteInTheBrowser)
 {
     UrlCatcher browser;
     QDesktopServices::setUrlHandler("http", &browser, "open");
-    frmUpdate* notice = frmUpdate::instance();
-    notice->show();
+    open()->show();
     QTest::mouseClick(notice->lblHyperlink, Qt::LeftButton);
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0], QUrl("http://www.lobby.test/get"));
@@ -72,25 +78,19 @@ TEST_F(UpdateNotice, NoBrowserIsSaidInABox)
     // A handler that cannot be called makes the desktop report a failure to open the address.
     QObject nothing;
     QDesktopServices::setUrlHandler("http", &nothing, "noSuchSlot");
-    frmUpdate* notice = frmUpdate::instance();
+    open();
     QTest::mouseClick(notice->lblHyperlink, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("No browser installed!"));
     EXPECT_TRUE(dialogs.messages[0].contains("http://www.lobby.test/get")); // so it can be typed in by hand
 }
 
-TEST_F(UpdateNotice, ClosingDiscardsTheNoticeAndTheNextTouchMakesAFreshOne)
+TEST_F(UpdateNotice, ClosingDiscardsTheNotice)
 {
-    frmUpdate* first = frmUpdate::instance();
-    first->show();
-    QPointer<frmUpdate> watch(first);
-    first->close();
+    open()->show();
+    notice->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watch.isNull());
-    EXPECT_FALSE(frmUpdate::isLoaded());
-    frmUpdate* second = frmUpdate::instance();
-    EXPECT_TRUE(frmUpdate::isLoaded());
-    EXPECT_EQ(second->lblHyperlink->text(), "WWW.LOBBY.TEST");
+    EXPECT_TRUE(notice.isNull());
 }
 
 #include "frmUpdateTest.moc"
