@@ -1,14 +1,16 @@
-// The key grab against GTA2 as it really runs off Windows: the tests' 32-bit gta2.exe under
-// Wine, started by the launcher, its network window found by title and focused. While the
-// keys are held the game's window never sees them; afterwards it does. The test has an X
-// server of its own: the grab takes keys from all of its clients, and Wine's desktop process
-// puts a notification area on it.
+// GTA2 as it really runs off Windows: the tests' 32-bit gta2.exe under Wine, started by the
+// launcher, its network window found by title and focused. While the key grab holds the keys
+// the game's window never sees them; afterwards it does. Closed, the window is gone for the
+// window search, as the hosting controller expects of GTA2's. Each test has an X server of
+// its own: the grab takes keys from all of its clients, and Wine's desktop process puts a
+// notification area on it.
 #include "games/Gta2LaunchFixture.h"
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "support/Gta2Standin.h"
 #include "support/StandinKeys.h"
 #include "support/WinePrefix.h"
+#include "support/X11Client.h"
 #include "support/XvfbDisplay.h"
 
 #include <QDir>
@@ -24,7 +26,7 @@ namespace {
 
 const QList<Tap> kInterrupting = {{"F8", {}}, {"Tab", {"Alt_L"}}, {"Super_L", {}}, {"Super_R", {}}};
 
-class Gta2StandinKeys : public ::testing::Test {
+class Gta2StandinUnderWine : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -71,7 +73,7 @@ protected:
 
 } // namespace
 
-TEST_F(Gta2StandinKeys, TheGameSeesTheInterruptingKeysOnlyWhileNotHeld)
+TEST_F(Gta2StandinUnderWine, TheGameSeesTheInterruptingKeysOnlyWhileNotHeld)
 {
     const QList<int> free = pressesReaching(kInterrupting);
     for (int vk : {kVkF8, kVkAlt, kVkTab, kVkLeftWindows, kVkRightWindows})
@@ -95,4 +97,20 @@ TEST_F(Gta2StandinKeys, TheGameSeesTheInterruptingKeysOnlyWhileNotHeld)
     }
     // The grabbing object is gone: so is the grab.
     EXPECT_TRUE(pressesReaching({{"F8", {}}}).contains(kVkF8));
+}
+
+TEST_F(Gta2StandinUnderWine, TheNetworkWindowClosedByThePlayerIsGone)
+{
+    const ForeignWindows::Id window = windows->find(QStringLiteral("Network GTA2"), false);
+    ASSERT_NE(window, 0u);
+    // The close box, as a window manager sends it (to the test's own server).
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.name());
+    const bool asked = x11client::askToClose(window);
+    qputenv("DISPLAY", display);
+    ASSERT_TRUE(asked);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows->find(QStringLiteral("Network GTA2"), false) == 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log->run(0).contains(QStringLiteral("exit")); }, 30000))
+        << log->lines().join(u'\n').toStdString();
 }
