@@ -8,6 +8,7 @@
 // (0.1 for a quick look).
 #include "discovery/ThreadedNameLookup.h"
 #include "games/PingService.h"
+#include "lobby/LobbySession.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "ui/DesktopDialogs.h"
@@ -84,8 +85,6 @@ int main(int argc, char** argv)
         frmSkelmar w(settings, Services{lookup, pings, dialogs, *windows, runner});
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));
-        w.ownNick = QStringLiteral("me");
-        w.channelName = QStringLiteral("#lobby");
         w.show();
 
         QTcpServer listener;
@@ -93,8 +92,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
             return 1;
         }
-        w.sockIRC->connectToHost(QHostAddress::LocalHost, listener.serverPort());
-        while (!listener.hasPendingConnections() || w.sockIRC->state() != QAbstractSocket::ConnectedState)
+        LobbyLogin login;
+        login.host = QStringLiteral("127.0.0.1");
+        login.port = listener.serverPort();
+        login.channel = QStringLiteral("#lobby");
+        login.nick = QStringLiteral("me");
+        w.session().open(login);
+        while (!listener.hasPendingConnections() || !w.session().isConnected())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QTcpSocket* server = listener.nextPendingConnection();
         // Each phase ends with a line of its own; the phase is over when the chat shows it.

@@ -3,6 +3,8 @@
 #include "AppIcon.h"
 #include "ClickableLabel.h"
 #include "DesignLayout.h"
+#include "lobby/LobbyConnector.h"
+#include "lobby/LobbySession.h"
 #include "ui/frmSettings.h"
 
 #include <QAction>
@@ -76,18 +78,19 @@ frmSkelmar::frmSkelmar(Settings& settings, const Services& services, QWidget* pa
     buildControls();
     buildMenus();
     buildTimers();
-    sockIRC = new QTcpSocket(this);
-    sockIRC->setObjectName(QStringLiteral("sockIRC"));
-    wireLobbyIntake();
-    wireLobbyConnection();
-    wireDesktop();
+    wireLobby();
     wireGameList();
+    wireChatInput();
+    wireDesktop();
 }
 
 frmSkelmar::~frmSkelmar()
 {
     // An open settings dialog is a window of its own; it goes with the program's window.
     delete settingsDialog_.data();
+    // The lobby goes while the window it reports to is still whole.
+    delete connector_;
+    delete session_;
 }
 
 void frmSkelmar::buildControls()
@@ -113,7 +116,7 @@ void frmSkelmar::buildControls()
     cmdDisconnect = make<QPushButton>(client, "cmdDisconnect", QStringLiteral("&Disconnect"));
     cmdDisconnect->setEnabled(false);
     lblStatus = makeLabel(client, "lblStatus", QStringLiteral("Disconnected"));
-    Label7 = makeLabel(client, "Label7", QStringLiteral("Network status"));
+    lblNetworkStatusCaption = makeLabel(client, "Label7", QStringLiteral("Network status"));
 
     lstGames = make<QListView>(client, "lstGames");
     lstVersion = make<QListView>(client, "lstVersion");
@@ -124,12 +127,12 @@ void frmSkelmar::buildControls()
         l->setEnabled(false);
     lstTime->hide();
 
-    Label1 = makeLabel(client, "Label1", QStringLiteral("Games"));
-    Label6 = makeLabel(client, "Label6", QStringLiteral("Ver."));
-    Label6->setToolTip(QStringLiteral("version of GTA2"));
-    Label5 = makeLabel(client, "Label5", QStringLiteral("Ping"));
-    Label5->setToolTip(QStringLiteral("Time to live (time remaining until game is removed from list)"));
-    Label4 = makeLabel(client, "Label4", QStringLiteral("Country"));
+    lblGamesCaption = makeLabel(client, "Label1", QStringLiteral("Games"));
+    lblVersionCaption = makeLabel(client, "Label6", QStringLiteral("Ver."));
+    lblVersionCaption->setToolTip(QStringLiteral("version of GTA2"));
+    lblPingCaption = makeLabel(client, "Label5", QStringLiteral("Ping"));
+    lblPingCaption->setToolTip(QStringLiteral("Time to live (time remaining until game is removed from list)"));
+    lblCountryCaption = makeLabel(client, "Label4", QStringLiteral("Country"));
 
     cmdHost = make<QPushButton>(client, "cmdHost", QStringLiteral("&Host"));
     cmdHost->setEnabled(false);
@@ -143,27 +146,28 @@ void frmSkelmar::buildControls()
     lblFolder = make<ClickableLabel>(client, "lblFolder", QStringLiteral("GTA2 folder:"));
     lblFolder->setTextFormat(Qt::PlainText);
     lblFolder->setCursor(Qt::PointingHandCursor);
-    Label9 = makeLabel(client, "Label9", QStringLiteral("GTA2 version:"));
+    lblGta2VersionCaption = makeLabel(client, "Label9", QStringLiteral("GTA2 version:"));
     lblGTA2ver = makeLabel(client, "lblGTA2ver", QString());
 
-    Image1 = make<QLabel>(client, "Image1");
-    Image1->setScaledContents(true);
+    imgBanner = make<QLabel>(client, "Image1");
+    imgBanner->setScaledContents(true);
     Image2 = make<ClickableLabel>(client, "Image2");
     Image2->setToolTip(QStringLiteral("GTA2 Manager ( change GTA2 settings )"));
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->setScaledContents(true);
-    Picture1 = make<QLabel>(client, "Picture1");
-    Picture1->hide();
-    Picture2 = make<QLabel>(client, "Picture2");
-    Picture2->hide();
+    picTrayIcon = make<QLabel>(client, "Picture1");
+    picTrayIcon->hide();
+    picTrayIconAlternate = make<QLabel>(client, "Picture2");
+    picTrayIconAlternate->hide();
 
     const QFont fixed = fixedPitchFont();
     for (QWidget* w : std::initializer_list<QWidget*>{lstGames, lstVersion, lstPing, lstCountry, lstUsers, txtChat,
                                                       txtChatMsg, txtNick})
         w->setFont(fixed);
     const QFont tahoma = dialogFont();
-    for (QWidget* w : std::initializer_list<QWidget*>{lstTime, lblCount, lblNick, lblStatus, Label7, Label1, Label6,
-                                                      Label5, Label4, lblFolder, Label9, lblGTA2ver, cmdChat,
+    for (QWidget* w : std::initializer_list<QWidget*>{lstTime, lblCount, lblNick, lblStatus, lblNetworkStatusCaption,
+                                                      lblGamesCaption, lblVersionCaption, lblPingCaption,
+                                                      lblCountryCaption, lblFolder, lblGta2VersionCaption, lblGTA2ver, cmdChat,
                                                       cmdConnect, cmdDisconnect, cmdHost, cmdJoin, txtGTA2folder,
                                                       chkDisable})
         w->setFont(tahoma);
@@ -176,9 +180,9 @@ void frmSkelmar::buildControls()
     lblNick->resize(qMin(qMax(lblNick->width(), lblNick->sizeHint().width()), txtNick->x() - lblNick->x()),
                     lblNick->height());
     client->setMinimumSize(design::twipsToPixels(design::ClientWidth, dpi), design::twipsToPixels(design::ClientHeight, dpi));
-    Image1->setPixmap(bannerPixmap(Image1->size()));
+    imgBanner->setPixmap(bannerPixmap(imgBanner->size()));
     Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width())));
-    Picture2->setPixmap(appIconAlternatePixmap(32));
+    picTrayIconAlternate->setPixmap(appIconAlternatePixmap(32));
 
     connect(txtGTA2folder, &QLineEdit::textChanged, this, &frmSkelmar::txtGTA2folder_Change);
     connect(lblFolder, &ClickableLabel::clicked, this, &frmSkelmar::browseForGta2Folder);
@@ -209,11 +213,8 @@ void frmSkelmar::buildMenus()
 
 void frmSkelmar::buildTimers()
 {
-    timerStatus = makeTimer(this, "timerStatus", 1000, true);
-    timTimeout = makeTimer(this, "timTimeout", 15000, false);
     TimerHost = makeTimer(this, "TimerHost", 20000, false);
     timerFindHostWindow = makeTimer(this, "timerFindHostWindow", 1000, false);
     timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", 1000, false);
     timerCheckLaunched = makeTimer(this, "timerCheckLaunched", 1, false);
-    connect(timerStatus, &QTimer::timeout, this, &frmSkelmar::timerStatus_Timer);
 }

@@ -1,36 +1,41 @@
 #pragma once
-#include "gta2/Gta2Install.h"
-#include "lobby/ChatLog.h"
-#include "lobby/LineReader.h"
-#include "lobby/LobbyLine.h"
-#include "lobby/OrderedLineQueue.h"
 #include "Services.h"
 #include "common/ErrorReport.h"
+#include "gta2/Gta2Install.h"
+#include "lobby/ChatLog.h"
 #include "settings/cRegistry.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTcpSocket>
 #include <functional>
+#include <optional>
 
+class ClickableLabel;
+class GameListFeed;
+class GameListModel;
+class LobbyConnector;
+class LobbySession;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class GameListModel;
-class UserListModel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class ClickableLabel;
 class Settings;
+class SystemNotificationArea;
 class TrayAlerts;
+class UserListModel;
 class frmSettings;
+class frmUpdate;
+struct Announcement;
+struct HostFacts;
 
-// The main window. It is the program: it owns every control, both sockets, the timers and the
-// connection, game and installation state; the other modules are operations it calls.
+// The main window: the controls, and the handlers that bind them to the lobby session, the
+// connector, the game and user lists, the tray alerts and the settings. Decisions are taken
+// there; a handler here passes on what the user did and shows what comes back.
 class frmSkelmar : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,14 +77,13 @@ public:
     Settings& settings() const { return settings_; }
     const Services& services() const { return services_; }
 
-    // Lobby connection and the bootstrap request (frmSkelmarLobby.cpp, frmSkelmarBootstrap.cpp).
+    // The lobby (frmSkelmarLobby.cpp): Connect asks the connector, which opens the session.
     void cmdConnect_Click();
     void cmdDisconnect_Click();
-    void startBootstrap();
+    LobbySession& session() const { return *session_; }
+    LobbyConnector& connector() const { return *connector_; }
 
-    // Received lines and the chat input (frmSkelmarReader.cpp, frmSkelmarDispatch.cpp,
-    // frmSkelmarChatInput.cpp).
-    void processCommand();
+    // The chat input (frmSkelmarChatInput.cpp).
     void cmdChat_Click();
     void lstUsers_DblClick();
 
@@ -103,7 +107,8 @@ public:
     // chat area to the window and sends a minimized window to the notification area.
     void Form_Resize();
 
-    // Controls, named as in the design.
+    // Controls. Member names are the design's, but for the captions and pictures whose design
+    // names said nothing; every objectName is the design name.
     QPlainTextEdit* txtChat;
     QLineEdit* txtChatMsg;
     QPushButton* cmdChat;
@@ -114,35 +119,36 @@ public:
     QPushButton* cmdConnect;
     QPushButton* cmdDisconnect;
     QLabel* lblStatus;
-    QLabel* Label7;
+    QLabel* lblNetworkStatusCaption; // Label7
     QListView* lstGames;
     QListView* lstVersion;
     QListView* lstCountry;
     QListView* lstPing;
     QListView* lstTime;
-    QLabel* Label1;
-    QLabel* Label6;
-    QLabel* Label5;
-    QLabel* Label4;
+    QLabel* lblGamesCaption;   // Label1
+    QLabel* lblVersionCaption; // Label6
+    QLabel* lblPingCaption;    // Label5
+    QLabel* lblCountryCaption; // Label4
     QPushButton* cmdHost;
     QPushButton* cmdJoin;
     QComboBox* cboCountry;
     QCheckBox* chkDisable;
     QLineEdit* txtGTA2folder;
     ClickableLabel* lblFolder;
-    QLabel* Label9;
+    QLabel* lblGta2VersionCaption; // Label9
     QLabel* lblGTA2ver;
-    QLabel* Image1;
+    QLabel* imgBanner; // Image1
     ClickableLabel* Image2;
-    QLabel* Picture1;
-    QLabel* Picture2;
-    QTcpSocket* sockIRC;
+    QLabel* picTrayIcon;          // Picture1
+    QLabel* picTrayIconAlternate; // Picture2
 
     QAction* mnuFileExit;
     QAction* mnuSettingsGTA2EXE;
     QAction* mnuSettingsSettings;
     QAction* mnuHelpSkelmar;
 
+    // The lobby's timers are the session's, the ageing the game list's, the icon's the tray
+    // alerts'; the hosting and joining ones wait here for their controllers.
     QTimer* timerStatus;
     QTimer* timTimeout;
     QTimer* timerClearOldGames;
@@ -157,30 +163,19 @@ public:
     cRegistry registry;
     Gta2Install gta2;
     bool noExternalIp = true;
+    // The address of the last host the lobby named (an announcement, a join); GTA2's network
+    // settings are written for it.
     QString joinAddress;
-    QString ownNick;
-    QString channelName;
-    QString channelKey;
-    QString lobbyHost;
-    QString lobbyPort;
-    bool lobbyConnected = false;
     bool hosting = false;
     quintptr keyboardHook = 0;
-    bool loginShown = false;
-    QString bootstrapUrl;
-    QString bootstrapHost;
-    QString bootstrapPath;
-    QString bootstrapReply;
-    QString bootstrapBody;
-    bool bootstrapDone = false;
-    QString lineBuffer;
-    QString pingText;
-    QString parseLine;
+    // The chat input's "/MSG " addressee: the word functions' shared position and word.
     qint16 parsePos = 0;
     QString parseWord;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
@@ -197,35 +192,25 @@ private:
     void Image2_Click();
     void mnuSettingsSettings_Click();
     void mnuHelpSkelmar_Click();
-    void timerStatus_Timer();
 
-    // <lobby-connection: private declarations of the connection and bootstrap code go here>
-    // Lobby connection (frmSkelmarLobby.cpp).
-    void wireLobbyConnection(); // run once by the constructor
-    void sockIRC_Connect();
-    void sockIRC_Error(QAbstractSocket::SocketError error);
-    void timTimeout_Timer();
-    int lobbyStatusCode() const;
-    void closeLobbySocket();
-    void clearLobbyLists();
+    // The lobby (frmSkelmarLobby.cpp).
+    void wireLobby(); // run once by the constructor
+    void lobbyOpened();
+    void connectTimedOut();
+    void lobbyDisconnected();
+    void userJoined(const QString& nick, const HostFacts& facts);
     void setNickLocked(bool locked);
-
-    // The bootstrap request (frmSkelmarBootstrap.cpp).
-    void wireBootstrap();
-    void bootstrapReplied(const QByteArray& body);
-    void bootstrapFailed(const struct BootstrapFailure& failure);
-    void startLobbyConnection(quint16 port);
-
-    class BootstrapRequest* bootstrapRequest_ = nullptr;
-    // 8 (Closing) or 9 (Error) once sockIRC reported a close by the server or a failure: the
-    // socket itself is back to unconnected by then, and the status timer must still see it.
-    int lobbyTrouble_ = 0;
-
-    // <lobby-dispatch: private declarations of the reader, dispatcher and chat input go here>
+    // Handlers of what the lobby server sent report a failure as the session reports a reply
+    // it could not process.
+    void trappedLobbyEvent(const std::function<void()>& handler);
 
     // The game list (frmSkelmarGames.cpp).
     void wireGameList(); // run once by the constructor
-    static bool announcementNeedsHostFacts(const LobbyLine& line);
+    void gameListed(const QString& nick, const Announcement& game, const HostFacts& facts);
+
+    // The chat input (frmSkelmarChatInput.cpp).
+    void wireChatInput();
+    void txtNick_KeyPress(int& KeyAscii);
 
     // Tray alerts and layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp).
     void wireDesktop(); // run once by the constructor
@@ -233,61 +218,19 @@ private:
     void setLayoutLimits();
     void fitChatArea();
     void sendToTray();
-    class SystemNotificationArea* trayArea_ = nullptr;
-    TrayAlerts* trayAlerts_ = nullptr;
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    // Received data (frmSkelmarReader.cpp).
-    void wireLobbyIntake(); // run once by the constructor
-    void sockIRC_DataArrival();
-    void forgetReceivedLines();
-
-    // Dispatching (frmSkelmarDispatch.cpp).
-    void admitLine(const QString& line);
-    std::optional<HostQuestion> hostQuestionFor(const LobbyLine& line, const QString& rawLine) const;
-    void fetchHostFacts(OrderedLineQueue::Ticket ticket, const QString& host, bool ping);
-    void settleLine(OrderedLineQueue::Ticket ticket, const HostFacts& facts);
-    void handleReadyLines();
-    void handleLine(const QString& line, const HostFacts& facts);
-    void actOnCommand(const LobbyLine& line, const QString& rawLine, const HostFacts& facts);
-    void reportProcessingError(const AppError& error);
-    void kickReceived(const LobbyLine& line);
-    void privmsgReceived(const LobbyLine& line);
-    void joinReceived(const LobbyLine& line, const HostFacts& facts);
-    void quitReceived(const LobbyLine& line);
-    void nickReceived(const LobbyLine& line);
-    void partReceived(const LobbyLine& line);
-    void namesReceived(const LobbyLine& line);
-    void greetingEnded();
-    void gameNoticeReceived(const LobbyLine& line, const HostFacts& facts);
-    void joinAttentionSignal(const QString& nick);
-    void whoReplyReceived(const QString& rawLine, const HostFacts& facts);
-
-    // Chat input (frmSkelmarChatInput.cpp).
-    void wireChatInput();
-    void txtNick_KeyPress(int& KeyAscii);
-
-    LineReader lobbyReader_;
-    OrderedLineQueue lobbyLines_;
-    GameListModel* games_ = nullptr;
-    UserListModel* users_ = nullptr;
-    quint64 lobbyCloses_ = 0; // counts closes of sockIRC, so a loop can see one happen under it
-    bool readingLobby_ = false;
-    bool handlingLines_ = false;
-    // The receiver of everything the lobby intake listens to. Members die before the child
-    // widgets and sockets do, so this goes first and nothing reaches the members above while
-    // the window is taken down (a socket closing on deletion, a list clearing itself).
-    QObject lobbyIntakeContext_;
 
     Settings& settings_;
     Services services_;
-    // The update notice while it is open (it discards itself when closed).
-    QPointer<class frmUpdate> updateNotice_;
-    // The settings dialog while it is open (it discards itself when closed).
+    LobbySession* session_ = nullptr;
+    LobbyConnector* connector_ = nullptr;
+    GameListModel* games_ = nullptr;
+    GameListFeed* gameFeed_ = nullptr;
+    UserListModel* users_ = nullptr;
+    SystemNotificationArea* trayArea_ = nullptr;
+    TrayAlerts* trayAlerts_ = nullptr;
+    // The update notice and the settings dialog while they are open (they discard themselves
+    // when closed).
+    QPointer<frmUpdate> updateNotice_;
     QPointer<frmSettings> settingsDialog_;
     ChatLog chat_;
     int displayDepth_ = 0;

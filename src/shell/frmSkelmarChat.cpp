@@ -1,8 +1,7 @@
-// The chat view and the way out to the lobby server.
+// The chat view, the way out to the lobby server, and the error trap that reports through both.
 #include "frmSkelmar.h"
 
-#include "common/AnsiCodePage.h"
-#include "common/Config.h"
+#include "lobby/LobbySession.h"
 #include "settings/Settings.h"
 
 #include <QLabel>
@@ -62,12 +61,7 @@ void frmSkelmar::showChatLine(const QString& line)
     txtChat->verticalScrollBar()->setValue(txtChat->verticalScrollBar()->maximum());
 }
 
-void frmSkelmar::send(const QString& Msg)
-{
-    const QByteArray line = toAnsi(Msg + QStringLiteral("\r\n"));
-    if (sockIRC->state() != QAbstractSocket::ConnectedState || sockIRC->write(line) != line.size())
-        displaychat(QStringLiteral("Unable to send data."));
-}
+void frmSkelmar::send(const QString& Msg) { session_->send(Msg); }
 
 bool frmSkelmar::trapped(const QString& whatFailed, const std::function<void()>& handler, ErrorWording wording,
                          ErrorReach reach)
@@ -91,10 +85,4 @@ void frmSkelmar::reportError(const QString& text)
     sendReport(text);
 }
 
-void frmSkelmar::sendReport(const QString& text)
-{
-    // Reports go to the developers' nick on the lobby; an empty setting turns them off.
-    const QString nick = config::reportNick();
-    if (!nick.isEmpty())
-        send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" : ") + text);
-}
+void frmSkelmar::sendReport(const QString& text) { session_->sendReport(text); }

@@ -3,6 +3,7 @@
 #include "frmSkelmar.h"
 
 #include "lobby/ChatInput.h"
+#include "lobby/LobbySession.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,8 +77,9 @@ void frmSkelmar::wireChatInput()
 
 void frmSkelmar::cmdChat_Click()
 {
+    // The echo names the user as the nick box shows them.
     const std::optional<ChatOutgoing> outgoing =
-        chatOutgoing(txtChatMsg->text(), channelName, txtNick->text(), parsePos, parseWord);
+        chatOutgoing(txtChatMsg->text(), session_->channel(), txtNick->text(), parsePos, parseWord);
     if (!outgoing)
         return; // blanks only: nothing is sent and the input stays
     send(outgoing->line);

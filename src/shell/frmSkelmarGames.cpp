@@ -1,9 +1,10 @@
 // The game list in the window: five list views, each showing one column of the game list
-// model, row for row.
+// model, row for row; the list follows the session through its feed.
 #include "frmSkelmar.h"
 
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
+#include "lobby/GameListFeed.h"
 
 #include <QListView>
 #include <QTimer>
@@ -12,6 +13,7 @@ void frmSkelmar::wireGameList()
 {
     games_ = new GameListModel(this);
     games_->setObjectName(QStringLiteral("gameList"));
+    gameFeed_ = new GameListFeed(*games_, *session_, this);
     timerClearOldGames = games_->agingTimer();
     const std::pair<QListView*, int> columns[] = {
         {lstGames, GameListModel::NameColumn},    {lstVersion, GameListModel::VersionColumn},
@@ -25,38 +27,15 @@ void frmSkelmar::wireGameList()
         view->setUniformItemSizes(true);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
+    connect(gameFeed_, &GameListFeed::gameListed, this, &frmSkelmar::gameListed);
 }
 
 void frmSkelmar::timerClearOldGames_Timer() { games_->agingTick(); }
 
-// Announcements wait in the line queue for their host's address and ping (hostQuestionFor), so
-// they arrive here complete and in the order the server sent them.
-bool frmSkelmar::announcementNeedsHostFacts(const LobbyLine& line)
+// A game went on the list: its host is the address GTA2 would be pointed at, and a watched
+// country or a close host alerts while the window is minimized.
+void frmSkelmar::gameListed(const QString& nick, const Announcement& game, const HostFacts& facts)
 {
-    return classifyNotice(line.params) == NoticeKind::PossibleAnnouncement && decodeAnnouncement(line.params).has_value();
-}
-
-void frmSkelmar::gameNoticeReceived(const LobbyLine& line, const HostFacts& facts)
-{
-    switch (classifyNotice(line.params)) {
-    case NoticeKind::Join:
-    case NoticeKind::JoinBehindRouter:
-        displaychat(joinNoticeChatText(line.prefixNick, classifyNotice(line.params) == NoticeKind::JoinBehindRouter));
-        return;
-    case NoticeKind::Close:
-        games_->removeGameOf(line.prefixNick);
-        return;
-    case NoticeKind::PossibleAnnouncement:
-        break;
-    }
-    const std::optional<Announcement> game = decodeAnnouncement(line.params);
-    if (!game)
-        return;
-    pingText = facts.pinged ? facts.pingText : QStringLiteral("-");
-    if (pingText == QLatin1String("0"))
-        pingText = QStringLiteral("-");
-    if (!games_->recordAnnouncement(line.prefixNick, *game, pingText))
-        return;
     joinAddress = facts.address;
-    alertForAnnouncement(line.prefixNick, game->countryIndex, pingText);
+    trappedLobbyEvent([&] { alertForAnnouncement(nick, game.countryIndex, facts.pingText); });
 }

@@ -1,48 +1,81 @@
-// The lobby connection: Connect, the login, the status line, the time-out and Disconnect.
+// The lobby as the window meets it: Connect and Disconnect, the status line, and what the
+// session and the connector report back.
 #include "frmSkelmar.h"
 
-#include "common/Config.h"
+#include "desktop/TrayAlerts.h"
+#include "discovery/BootstrapTarget.h"
+#include "games/GameListModel.h"
+#include "lobby/LobbyConnector.h"
 #include "platform/Dialogs.h"
+#include "lobby/LobbySession.h"
+#include "lobby/UserListModel.h"
+#include "settings/ProxyPort.h"
 #include "settings/Settings.h"
+#include "ui/frmUpdate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include "games/GameListModel.h"
-#include "lobby/UserListModel.h"
-
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
 
 namespace {
-// The texts of the ten socket states, by code.
-const char* const kStatusTexts[] = {"Disconnected", "Open",      "Listening", "Connection pending", "Resolving host",
-                                    "Host resolved", "Connecting", "Connected", "Closing",            "Error"};
-constexpr int kClosing = 8;
-constexpr int kError = 9;
-
 bool usableRelease(const QString& code)
 {
     return !code.isEmpty() && code != QLatin1String("-") && code != QLatin1String("demo");
 }
 } // namespace
 
-void frmSkelmar::wireLobbyConnection()
+void frmSkelmar::wireLobby()
 {
+    session_ = new LobbySession(services_.lookup, services_.ping, this);
+    session_->setObjectName(QStringLiteral("lobbySession"));
+    connector_ = new LobbyConnector(*session_, this);
+    connector_->setObjectName(QStringLiteral("lobbyConnector"));
+    timerStatus = session_->findChild<QTimer*>(QStringLiteral("timerStatus"));
+    timTimeout = session_->findChild<QTimer*>(QStringLiteral("timTimeout"));
+
+    users_ = new UserListModel(this);
+    users_->setObjectName(QStringLiteral("userList"));
+    users_->follow(*session_);
+    lstUsers->setModel(users_);
+    lstUsers->setUniformItemSizes(true); // thousands of users: no per-row size checks
+    lstUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(users_, &UserListModel::countChanged, lblCount, [this](int count) { lblCount->setText(playerCountText(count)); });
+
     connect(cmdConnect, &QPushButton::clicked, this, &frmSkelmar::cmdConnect_Click);
     connect(cmdDisconnect, &QPushButton::clicked, this, &frmSkelmar::cmdDisconnect_Click);
-    connect(sockIRC, &QAbstractSocket::connected, this, &frmSkelmar::sockIRC_Connect);
-    connect(sockIRC, &QAbstractSocket::errorOccurred, this, &frmSkelmar::sockIRC_Error);
-    connect(timTimeout, &QTimer::timeout, this, &frmSkelmar::timTimeout_Timer);
-    wireBootstrap();
+
+    connect(session_, &LobbySession::chatLine, this, [this](const QString& text) { displaychat(text); });
+    connect(connector_, &LobbyConnector::chatLine, this, [this](const QString& text) { displaychat(text); });
+    connect(session_, &LobbySession::statusChanged, lblStatus,
+            [this](LobbyStatus status) { lblStatus->setText(lobbyStatusText(status)); });
+    connect(connector_, &LobbyConnector::lobbyOpened, this, &frmSkelmar::lobbyOpened);
+    connect(connector_, &LobbyConnector::failed, cmdConnect, [this] { cmdConnect->setEnabled(true); });
+    // Connect stays disabled: this release cannot play with the others any more.
+    connect(connector_, &LobbyConnector::updateRequired, this, [this] {
+        if (!updateNotice_)
+            updateNotice_ = new frmUpdate(services_.dialogs, this);
+        updateNotice_->show();
+        updateNotice_->raise();
+    });
+    connect(session_, &LobbySession::connectTimedOut, this, &frmSkelmar::connectTimedOut);
+    connect(session_, &LobbySession::disconnected, this, &frmSkelmar::lobbyDisconnected);
+    connect(session_, &LobbySession::namesReceived, this, [this] {
+        cmdHost->setEnabled(true);
+        cmdChat->setEnabled(true);
+    });
+    connect(session_, &LobbySession::userJoined, this,
+            [this](const QString& nick, const HostFacts& facts) { userJoined(nick, facts); });
 }
 
 void frmSkelmar::cmdConnect_Click()
 {
-    const bool started = trapped(QStringLiteral("Error connecting: "), [this] {
+    const bool asked = trapped(QStringLiteral("Error connecting: "), [this] {
+        // What the user typed is the nick to log in with.
         if (txtNick->text().trimmed().isEmpty()) {
             displaychat(QStringLiteral("You need a name"));
             return;
@@ -56,123 +89,71 @@ void frmSkelmar::cmdConnect_Click()
             cmdConnect->setEnabled(true);
             return;
         }
-        startBootstrap();
+        cmdConnect->setEnabled(false);
+        ProxySettings proxy;
+        proxy.enabled = settings_.proxyEnabled();
+        proxy.server = settings_.proxyServer();
+        proxy.portText = settings_.proxyPortText();
+        proxy.port = proxyPortNumber(proxy.portText.trimmed());
+        LobbyLogin login;
+        login.nick = txtNick->text();
+        login.behindRouter = noExternalIp;
+        login.countryCode = settings_.countryCode();
+        login.releaseCode = gta2.gta2Version;
+        connector_->connectToLobby(proxy, login);
     }, ErrorWording::Description, ErrorReach::ChatOnly);
     // A request that never went out: without this the user could not try again.
-    if (!started)
+    if (!asked)
         cmdConnect->setEnabled(true);
 }
 
-void frmSkelmar::sockIRC_Connect()
+void frmSkelmar::lobbyOpened()
 {
-    lobbyConnected = true;
-    displaychat(QStringLiteral("> Connected to Skelmar server."));
-    displaychat(QStringLiteral("Logging in..."));
-    const QString password = config::lobbyPassword();
-    if (!password.isEmpty())
-        send(QStringLiteral("PASS ") + password);
-    send(QStringLiteral("NICK ") + ownNick);
-    // The real name carries the router mark, the country and the release to every other copy.
-    send(QStringLiteral("USER ") + ownNick + u' ' + sockIRC->localAddress().toString() +
-         (noExternalIp ? QStringLiteral(" Skelmar :Skelmar R") : QStringLiteral(" Skelmar :Skelmar ")) +
-         settings_.countryCode() + u' ' + gta2.gta2Version);
+    // The nick cannot change under a connection: the box shows the one logged in with.
+    txtNick->setText(session_->ownNick());
+    cmdDisconnect->setEnabled(true);
+    setNickLocked(true);
 }
 
-void frmSkelmar::sockIRC_Error(QAbstractSocket::SocketError error)
+void frmSkelmar::connectTimedOut()
 {
-    // By the time the status timer looks, the socket is unconnected again; remember what
-    // happened so the next tick still ends the connection properly.
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        lobbyTrouble_ = kClosing;
-        displaychat(QStringLiteral("The Skelmar server closed the connection. Press Connect to log in again."));
-    } else {
-        lobbyTrouble_ = kError;
-        displaychat(QStringLiteral("Connection to the Skelmar server failed: ") + sockIRC->errorString() +
-                    QStringLiteral(". Check your net connection and press Connect to try again."));
-    }
-}
-
-int frmSkelmar::lobbyStatusCode() const
-{
-    if (lobbyTrouble_ != 0)
-        return lobbyTrouble_;
-    switch (sockIRC->state()) {
-    case QAbstractSocket::UnconnectedState: return 0;
-    case QAbstractSocket::BoundState: return 1;
-    case QAbstractSocket::ListeningState: return 2;
-    case QAbstractSocket::HostLookupState: return 4;
-    case QAbstractSocket::ConnectingState: return 6;
-    case QAbstractSocket::ConnectedState: return 7;
-    case QAbstractSocket::ClosingState: return kClosing;
-    }
-    return -1;
-}
-
-void frmSkelmar::timerStatus_Timer()
-{
-    trapped(QStringLiteral("Network status timer error: "), [this] {
-        const int code = lobbyStatusCode();
-        // Disconnect runs before the label changes: it decides on QUIT by what the label
-        // showed until now.
-        if (code == kClosing || code == kError)
-            cmdDisconnect_Click();
-        lblStatus->setText(code >= 0 && code <= 9 ? QLatin1String(kStatusTexts[code]) : QString());
-    });
-}
-
-void frmSkelmar::timTimeout_Timer()
-{
-    if (lobbyConnected)
-        return;
-    // Stopped before the box: while it waits for OK the timer must not fire again.
-    timTimeout->stop();
-    closeLobbySocket();
     services_.dialogs.message(this, QStringLiteral("The connection to the server timed out!"), QStringLiteral("Error"),
-                               Dialogs::Icon::Information);
+                              Dialogs::Icon::Information);
     cmdConnect->setEnabled(true);
 }
 
-void frmSkelmar::cmdDisconnect_Click()
+void frmSkelmar::cmdDisconnect_Click() { session_->disconnectFromLobby(); }
+
+// The session has ended the connection (the user's Disconnect, a server that went away, a
+// refused login, a kick); the lists empty themselves.
+void frmSkelmar::lobbyDisconnected()
 {
     mnuSettingsGTA2EXE->setEnabled(true);
     txtGTA2folder->setEnabled(true);
-    loginShown = false;
-    const QString shown = lblStatus->text();
-    if (shown != QLatin1String("Closing") && shown != QLatin1String("Disconnected") && shown != QLatin1String("Error"))
-        send(QStringLiteral("QUIT :Skelmar"));
-    clearLobbyLists();
-    displaychat(QStringLiteral("* Disconnected *"));
-    closeLobbySocket();
-    lobbyConnected = false;
-
     cmdConnect->setEnabled(true);
-    timTimeout->stop();
     cmdHost->setEnabled(false);
     cmdChat->setEnabled(false);
     cmdDisconnect->setEnabled(false);
     TimerHost->stop();
-    games_->stopAgeing();
     timerCloseHostedGame->stop();
     setNickLocked(false);
-    lblCount->setText(QStringLiteral("0 players"));
+    lblCount->setText(playerCountText(0));
 }
 
-void frmSkelmar::closeLobbySocket()
+void frmSkelmar::userJoined(const QString& nick, const HostFacts& facts)
 {
-    // Hand what was sent (QUIT) to the system before the socket goes; abort() would drop it
-    // and disconnectFromHost() could linger in "Closing" with a peer that stopped reading.
-    sockIRC->flush();
-    sockIRC->abort();
-    // After a close by the server the device is still open for its last bytes: close it, so
-    // nothing of the old connection is read as part of the next.
-    sockIRC->close();
-    lobbyTrouble_ = 0;
+    joinAddress = facts.address;
+    trappedLobbyEvent([&] { alertForJoin(nick, facts.pingText); });
 }
 
-void frmSkelmar::clearLobbyLists()
+void frmSkelmar::trappedLobbyEvent(const std::function<void()>& handler)
 {
-    users_->clear();
-    games_->clear();
+    try {
+        handler();
+    } catch (const AppError& e) {
+        displaychat(QStringLiteral("Error processing a reply from the Skelmar server: ") + e.description());
+        sendReport(QStringLiteral("processing: ") + e.description() + QString::number(e.number()));
+    }
 }
 
 void frmSkelmar::setNickLocked(bool locked)

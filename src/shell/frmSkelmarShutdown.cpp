@@ -3,6 +3,8 @@
 #include "frmSkelmar.h"
 
 #include "desktop/TrayAlerts.h"
+#include "games/GameNotices.h"
+#include "lobby/LobbySession.h"
 #include "ui/frmSettings.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ void frmSkelmar::runCloseRequestSteps()
     closeStepsDone_ = true;
     trayAlerts_->removeIcon();
     if (hosting)
-        send(QStringLiteral("NOTICE ") + channelName + QStringLiteral(" :C"));
+        send(closeNotice(session_->channel()));
     keyboardHook = 0;
 }
 

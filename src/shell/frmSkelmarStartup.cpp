@@ -35,7 +35,7 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
     for (const QString& name : countryNames())
         cboCountry->addItem(name);
 
-    Picture1->setPixmap(windowIcon().pixmap(32));
+    picTrayIcon->setPixmap(windowIcon().pixmap(32));
 
     if (const std::optional<AppError> failure = detectAddresses())
         services_.dialogs.message(

@@ -2,6 +2,7 @@
 #include "frmSkelmar.h"
 
 #include "desktop/TrayAlerts.h"
+#include "lobby/LobbySession.h"
 #include "ui/SystemNotificationArea.h"
 
 #include <QApplication>
@@ -11,8 +12,8 @@
 
 void frmSkelmar::wireDesktop()
 {
-    // The window's own icon, and Picture2's picture to blink with.
-    const QPixmap alternate = Picture2->pixmap();
+    // The window's own icon, and the alternate picture to blink with.
+    const QPixmap alternate = picTrayIconAlternate->pixmap();
     trayArea_ = new SystemNotificationArea(windowIcon(), alternate.isNull() ? windowIcon() : QIcon(alternate), this);
     trayAlerts_ = new TrayAlerts(settings_, *trayArea_, nullptr, this);
     trayAlerts_->setGta2FolderSource([this] { return gta2.gta2Folder; });
@@ -38,5 +39,5 @@ void frmSkelmar::alertForAnnouncement(const QString& hostNick, std::optional<int
 
 void frmSkelmar::alertForJoin(const QString& nick, const QString& pingText)
 {
-    trayAlerts_->joinAlert(nick, txtNick->text(), pingText);
+    trayAlerts_->joinAlert(nick, session_->ownNick(), pingText);
 }

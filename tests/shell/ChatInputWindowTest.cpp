@@ -1,16 +1,17 @@
-#include "DispatchFixture.h"
-#include "ViewRows.h"
+// The chat input of a connected window: what goes out to the lobby and what the chat view
+// echoes, the double-click on the user list, and the nick box.
+#include "ConnectedWindowFixture.h"
 
 namespace {
 const QString kMark = QString(QChar(1));
 } // namespace
 
-class ChatInputTest : public DispatchTest {
+class ChatInputTest : public ConnectedWindowTest {
 protected:
     void SetUp() override
     {
-        DispatchTest::SetUp();
-        feed(":irc.test.local 353 me = #lobby :me bob");
+        ConnectedWindowTest::SetUp();
+        serverSends(":irc.test.local 353 me = #lobby :me bob\r\n");
         markChat();
     }
 

@@ -4,6 +4,7 @@
 #include "ViewRows.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
+#include "lobby/LobbySession.h"
 #include "lobby/UserListModel.h"
 
 #include <QAction>
@@ -182,7 +183,7 @@ TEST_F(LobbyConnectionTest, AServerThatGoesAwayIsClosedThenDisconnected)
     EXPECT_TRUE(w.cmdConnect->isEnabled());
     EXPECT_FALSE(w.cmdDisconnect->isEnabled());
     EXPECT_TRUE(w.txtNick->isEnabled());
-    EXPECT_FALSE(w.lobbyConnected);
+    EXPECT_FALSE(w.session().isConnected());
 }
 
 TEST_F(LobbyConnectionTest, AFailedLobbyConnectionShowsErrorAndEndsTheAttempt)
@@ -220,14 +221,13 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     w.mnuSettingsGTA2EXE->setEnabled(false);
     w.txtGTA2folder->setEnabled(false);
     w.lblCount->setText("1 players");
-    w.loginShown = true;
     for (QTimer* t : {w.TimerHost, w.timerClearOldGames, w.timerCloseHostedGame})
         t->start();
 
     QTest::mouseClick(w.cmdDisconnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return lobby.lines().contains(kQuit); })) << lobby.lines().join('|').toStdString();
     EXPECT_TRUE(w.chatText().endsWith("* Disconnected *\r\n"));
-    EXPECT_EQ(w.sockIRC->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(w.session().status(), LobbyStatus::Disconnected);
     for (QListView* list : {w.lstUsers, w.lstGames, w.lstVersion, w.lstCountry, w.lstTime, w.lstPing})
         EXPECT_EQ(shownCount(list), 0) << list->objectName().toStdString();
     EXPECT_TRUE(w.cmdConnect->isEnabled());
@@ -239,8 +239,8 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     EXPECT_TRUE(w.txtNick->isEnabled());
     EXPECT_EQ(w.txtNick->palette().color(QPalette::Base), QApplication::palette(w.txtNick).color(QPalette::Base));
     EXPECT_EQ(w.lblCount->text(), "0 players");
-    EXPECT_FALSE(w.loginShown);
-    EXPECT_FALSE(w.lobbyConnected);
+    EXPECT_FALSE(w.session().isLoggedIn());
+    EXPECT_FALSE(w.session().isConnected());
     for (QTimer* t : {w.timTimeout, w.TimerHost, w.timerClearOldGames, w.timerCloseHostedGame})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     EXPECT_TRUE(w.timerStatus->isActive());
@@ -296,7 +296,7 @@ TEST_F(LobbyConnectionTest, TheTimeOutGuardsEveryAttemptNotOnlyTheFirst)
     QTest::qWait(400);
     EXPECT_TRUE(dialogs.messages.isEmpty()); // connected: the time-out keeps quiet
     EXPECT_TRUE(w.timTimeout->isActive());
-    EXPECT_EQ(w.sockIRC->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(w.session().status(), LobbyStatus::Connected);
 
     w.cmdDisconnect_Click();
     w.timerStatus->stop();

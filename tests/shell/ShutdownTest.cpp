@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "lobby/LobbySession.h"
 #include "support/PeFixture.h"
 
 #include <QDir>
@@ -69,15 +70,19 @@ TEST_F(ShellTest, ExitWhileHostingTellsTheLobbyOnce)
     QTcpServer lobby;
     ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost));
     frmSkelmar& w = start();
-    w.sockIRC->connectToHost(QHostAddress::LocalHost, lobby.serverPort());
-    ASSERT_TRUE(w.sockIRC->waitForConnected(5000));
-    ASSERT_TRUE(lobby.waitForNewConnection(5000));
+    LobbyLogin login;
+    login.host = "127.0.0.1";
+    login.port = lobby.serverPort();
+    login.channel = "#lobby";
+    login.nick = "me";
+    w.session().open(login);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.session().isConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lobby.hasPendingConnections(); }, 5000));
     QTcpSocket* peer = lobby.nextPendingConnection();
     w.hosting = true;
-    w.channelName = "#lobby";
 
     w.close(); // the close box: shutdown runs, which unloads the window once more
-    w.sockIRC->flush();
+    w.findChild<QTcpSocket*>("sockIRC")->flush();
     QByteArray received;
     for (int i = 0; i < 50 && !received.contains("NOTICE #lobby :C\r\n"); ++i) {
         peer->waitForReadyRead(100);

@@ -41,7 +41,7 @@ TEST_F(ShellTest, StartsWithNickAndReleaseFromTheStore)
     EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar v1.21");
     EXPECT_EQ(w.cboCountry->count(), 240);
     EXPECT_EQ(w.cboCountry->itemText(225), "United States");
-    EXPECT_FALSE(w.Picture1->pixmap().isNull());
+    EXPECT_FALSE(w.picTrayIcon->pixmap().isNull());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.hasEnded());
 }

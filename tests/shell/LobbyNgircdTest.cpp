@@ -1,7 +1,7 @@
-// The reader, the dispatcher and the chat input against a real lobby server on 127.0.0.1, with
-// a second user written here as a plain IRC client.
-#include "DispatchFixture.h"
-#include "ViewRows.h"
+// The window on a real lobby server on 127.0.0.1, with a second user written here as a plain
+// IRC client: the session's events show in the chat view, the user list and the count, and the
+// chat input talks in the channel.
+#include "ConnectedWindowFixture.h"
 
 #include "support/LocalServers.h"
 
@@ -61,9 +61,12 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
     ping = &pings;
 
     frmSkelmar& w = start();
-    readyForLobby(w, *settings);
-    // Connecting the socket sends the login; the greeting's end makes the window join.
-    w.sockIRC->connectToHost(QHostAddress::LocalHost, ngircd.port());
+    noTimeStamps();
+    w.txtNick->setText(QStringLiteral("me"));
+    // Opening the session sends the login; the greeting's end makes it join.
+    LobbyLogin login = testLogin(ngircd.port());
+    login.password = QStringLiteral("vell");
+    w.session().open(login);
     ASSERT_TRUE(chatShows(QStringLiteral("Login complete."), 10000)) << w.chatText().toStdString();
     EXPECT_TRUE(chatShows(QStringLiteral("The server detected your IP address as 127.0.0.1")));
     EXPECT_TRUE(chatShows(QStringLiteral("* me has joined ( - )")));
@@ -102,9 +105,7 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
 
     bob.send("NICK Bobby");
     EXPECT_TRUE(chatShows(QStringLiteral("* bob is now known as Bobby")));
-    QStringList shown;
-    shown << shownRows(w.lstUsers);
-    EXPECT_EQ(shown, QStringList({"Bobby", "me"}));
+    EXPECT_EQ(shownRows(w.lstUsers), QStringList({"Bobby", "me"}));
 
     bob.send("PART #lobby");
     EXPECT_TRUE(chatShows(QStringLiteral("* Bobby has left")));

@@ -3,11 +3,10 @@
 #include "ViewRows.h"
 
 #include "games/PingService.h"
+#include "lobby/LobbySession.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -60,26 +59,33 @@ public:
     std::optional<QString> autoAnswer;
 };
 
-// A started window as the lobby login leaves it: nick "me" in #lobby (key abc), chat lines
-// without time stamps so tests can compare them.
-inline void readyForLobby(frmSkelmar& w, Settings& settings)
+// What the lobby login of these tests looks like: nick "me" in #lobby (key abc) on a server at
+// 127.0.0.1:port.
+inline LobbyLogin testLogin(quint16 port)
 {
-    settings.setCheck(Settings::Check::TimeStamps, 0);
-    w.txtNick->setText(QStringLiteral("me"));
-    w.ownNick = QStringLiteral("me");
-    w.channelName = QStringLiteral("#lobby");
-    w.channelKey = QStringLiteral("abc");
+    LobbyLogin login;
+    login.host = QStringLiteral("127.0.0.1");
+    login.port = port;
+    login.channel = QStringLiteral("#lobby");
+    login.channelKey = QStringLiteral("abc");
+    login.nick = QStringLiteral("me");
+    login.countryCode = QStringLiteral("-");
+    login.releaseCode = QStringLiteral("2");
+    return login;
 }
 
-// A main window whose lobby socket is connected to a peer inside the test on 127.0.0.1, so
-// what the window sends can be read and what the "server" sends arrives through the reader.
-class DispatchTest : public ShellTest {
+// A started window whose lobby session is connected to a peer inside the test on 127.0.0.1, so
+// what the window sends can be read and what the "server" sends arrives through the session.
+// Chat lines come without time stamps, so tests can compare them.
+class ConnectedWindowTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         ping = &pings;
-        readyForLobby(start(), *settings);
+        start();
+        noTimeStamps();
+        w().txtNick->setText(QStringLiteral("me"));
         connectPeer();
     }
 
@@ -96,26 +102,17 @@ protected:
         if (!server.isListening()) {
             ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         }
-        window->sockIRC->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        w().session().open(testLogin(server.serverPort()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 5000));
         peer = server.nextPendingConnection();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->sockIRC->state() == QAbstractSocket::ConnectedState; }, 5000));
-        // What the window says on connecting (login lines, chat lines) is not what tests look at.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return w().session().isConnected(); }, 5000));
+        // What the session says on connecting (login lines, chat lines) is not what tests look at.
         QTest::qWait(20);
         sentLines();
         markChat();
     }
 
-    // One line as the reader hands it over.
-    void feed(const QString& line)
-    {
-        w().lineBuffer = line;
-        w().processCommand();
-        w().lineBuffer.clear();
-    }
-
-    // Raw bytes from the "server", through the socket and the reader; waits until the window
-    // has read them all.
+    // Raw bytes from the "server", through the session; waits until the window has read them.
     void serverSends(const QByteArray& bytes)
     {
         ASSERT_TRUE(peer);
@@ -149,18 +146,6 @@ protected:
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
-    }
-
-    QStringList shownUsers() const
-    {
-        return shownRows(window->lstUsers);
-    }
-
-    void writeIni(const QByteArray& text)
-    {
-        QFile ini(home.filePath(QStringLiteral("skelmar.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(text);
     }
 
     FakePings pings;
