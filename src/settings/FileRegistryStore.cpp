@@ -60,6 +60,16 @@ void removeStaleSaveCopies(const QString& storePath)
     }
 }
 
+// Where the store's bytes live: a store that is a symbolic link (into a folder of dotfiles,
+// say) is written through the link, which stays a link.
+QString resolvedStorePath(const QString& storePath)
+{
+    QFileInfo file(storePath);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? storePath : file.filePath();
+}
+
 // What the file holds, up to limit bytes. Asking QFile for limit bytes at once would take a
 // buffer of the whole ceiling for every load, however small the file.
 QByteArray readUpTo(QFile& file, qint64 limit)
@@ -221,7 +231,7 @@ void FileRegistryStore::refresh()
     if (loaded_ && stampOf(path_) == stamp_)
         return;
     if (!loaded_)
-        removeStaleSaveCopies(path_);
+        removeStaleSaveCopies(resolvedStorePath(path_));
     load();
 }
 
@@ -333,7 +343,7 @@ bool FileRegistryStore::save(const RegistryTree& tree)
     struct stat written;
     QString step;
     int error = 0;
-    if (!replaceFile(path_, bytes, written, step, error)) {
+    if (!replaceFile(resolvedStorePath(path_), bytes, written, step, error)) {
         const QString cause = QString::fromLocal8Bit(std::strerror(error));
         failureReason_ = QStringLiteral("%1 while %2 %3").arg(cause, step, path_);
         notice(QStringLiteral("The settings file %1 could not be saved (%2 while %3 it); the last change was not kept. "
