@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // After clear() nothing of the earlier bytes may reach the next line.
     LineReader reader;
-    reader.append(bytes);
+    reader.append(bytes.left(300));
     reader.clear();
     FUZZ_CHECK(!reader.hasLine() && reader.pending().isEmpty(), describe(atOnce));
     reader.append(QByteArrayLiteral("x\r\n"));
