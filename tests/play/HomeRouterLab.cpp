@@ -98,8 +98,18 @@ void HomeRouterLab::removeStale() const
     for (const QString& line : lines) {
         const QString name = line.section(u' ', 0, 0);
         const auto match = stale.match(name);
-        if (match.hasMatch() && processIsGone(match.captured(1).toLongLong()))
-            commandOutput({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("del"), name});
+        if (!match.hasMatch() || !processIsGone(match.captured(1).toLongLong()))
+            continue;
+        // A run that died left its router running in there; it would keep the namespace alive.
+        const QStringList pids = commandOutput({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("pids"), name})
+                                     .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& pid : pids) {
+            bool ok = false;
+            const qint64 id = pid.trimmed().toLongLong(&ok);
+            if (ok && id > 1)
+                ::kill(pid_t(id), SIGKILL);
+        }
+        commandOutput({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("del"), name});
     }
 }
 

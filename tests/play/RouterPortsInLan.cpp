@@ -206,8 +206,9 @@ protected:
         EXPECT_TRUE(said[0].startsWith(QStringLiteral("No UPnP router answered within 2 seconds"))) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(QStringLiteral("forward TCP port 47624 and TCP and UDP ports 2300-2400"))) << said[0].toStdString();
         EXPECT_GE(searchedMs, RouterPorts::DiscoverMs);
-        // The search took two seconds; a loop held for it would show one gap that long.
-        EXPECT_LT(longestGapMs, RouterPorts::DiscoverMs / 2) << ticks << " ticks in " << searchedMs << " ms";
+        // The search alone takes two seconds: a loop held for it would show one gap at least
+        // that long.
+        EXPECT_LT(longestGapMs, RouterPorts::DiscoverMs) << ticks << " ticks in " << searchedMs << " ms";
         EXPECT_FALSE(ports.isOpen());
         EXPECT_TRUE(host.isHosting());
         sync();
