@@ -2,6 +2,7 @@
 
 #include "common/AnsiCodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 void LineReader::append(const QByteArray& bytes)
@@ -11,6 +12,14 @@ void LineReader::append(const QByteArray& bytes)
     while (at < end) {
         const char* lf = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
         const char* const pieceEnd = lf ? lf : end;
+        // Past the ceiling the rest of the line is only skipped: a line of many megabytes costs
+        // no more than finding its end.
+        if (current_.size() >= MaxLineLength && at < pieceEnd) {
+            // CRs are dropped anyway: a line that only has its CR past the ceiling is whole.
+            if (std::any_of(at, pieceEnd, [](char c) { return c != '\r'; }))
+                currentCut_ = true;
+            at = pieceEnd;
+        }
         for (; at < pieceEnd; ++at) {
             if (*at == '\r')
                 continue;

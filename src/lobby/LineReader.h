@@ -24,6 +24,9 @@ public:
     bool hasLine() const { return !complete_.empty(); }
     // The oldest complete line. Only call while hasLine().
     Line takeLine();
+    // Complete lines not yet taken, and the bytes of the unfinished line.
+    qsizetype lineCount() const { return qsizetype(complete_.size()); }
+    qsizetype pendingBytes() const { return current_.size(); }
     // The characters of the unfinished line received so far.
     QString pending() const;
     // Forgets the complete lines not yet taken and the unfinished line.

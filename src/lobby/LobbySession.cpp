@@ -9,10 +9,24 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kStatusTickMs = 1000;
 constexpr int kConnectTimeoutMs = 15000;
+constexpr int kLoginDeadlineMs = 60000;
+// What the socket itself buffers: beyond it the bytes wait in the system, and a server that
+// sends faster than the lines are handled is held back by the connection itself.
+constexpr qint64 kSocketBufferBytes = 64 * 1024;
+
+QString loginDeadlineText(int ms)
+{
+    const int seconds = std::max(1, (ms + 500) / 1000);
+    return QStringLiteral("The Skelmar server did not finish logging you in within %1. Press Connect to try again; if it "
+                          "keeps happening, the server may be overloaded.")
+        .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds));
+}
 } // namespace
 
 LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingService& ping)
@@ -20,6 +34,8 @@ LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingSe
     , socket(new QTcpSocket(session))
     , timerStatus(new QTimer(session))
     , timTimeout(new QTimer(session))
+    , timLogin(new QTimer(session))
+    , sliceTimer(new QTimer(session))
     , nickMarks(kDefaultNickMarks.toString())
 {
     fetcher = new HostFactsFetcher(
@@ -36,10 +52,18 @@ LobbySession::LobbySession(NameLookup& lookup, PingService& ping, QObject* paren
     d->timTimeout->setObjectName(QStringLiteral("timTimeout"));
     d->timerStatus->setInterval(kStatusTickMs);
     d->timTimeout->setInterval(kConnectTimeoutMs);
+    d->timLogin->setObjectName(QStringLiteral("timLogin"));
+    d->timLogin->setSingleShot(true);
+    d->timLogin->setInterval(kLoginDeadlineMs);
+    d->sliceTimer->setSingleShot(true);
+    d->sliceTimer->setInterval(0);
+    d->socket->setReadBufferSize(kSocketBufferBytes);
 
     connect(d->socket, &QAbstractSocket::connected, this, [this] { d->socketConnected(); });
     connect(d->socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { d->socketFailed(e); });
-    connect(d->socket, &QIODevice::readyRead, this, [this] { d->readSocket(); });
+    connect(d->socket, &QIODevice::readyRead, this, [this] { d->scheduleSlice(); });
+    connect(d->sliceTimer, &QTimer::timeout, this, [this] { d->runSlice(); });
+    connect(d->timLogin, &QTimer::timeout, this, [this] { d->loginDeadlinePassed(); });
     connect(d->timerStatus, &QTimer::timeout, this, [this] { d->statusTick(); });
     connect(d->timTimeout, &QTimer::timeout, this, [this] { d->timeoutTick(); });
     d->timerStatus->start();
@@ -50,7 +74,8 @@ LobbySession::~LobbySession()
     // The socket and timers outlive the inside (they are children, deleted after it): nothing
     // they might still say may reach it.
     for (QObject* child : {static_cast<QObject*>(d->socket), static_cast<QObject*>(d->timerStatus),
-                           static_cast<QObject*>(d->timTimeout)})
+                           static_cast<QObject*>(d->timTimeout), static_cast<QObject*>(d->timLogin),
+                           static_cast<QObject*>(d->sliceTimer)})
         child->blockSignals(true);
     d->socket->abort();
 }
@@ -81,6 +106,7 @@ void LobbySession::Private::socketConnected()
     q->send(QStringLiteral("USER ") + login.nick + u' ' + socket->localAddress().toString() +
             (login.behindRouter ? QStringLiteral(" Skelmar :Skelmar R") : QStringLiteral(" Skelmar :Skelmar ")) +
             login.countryCode + u' ' + login.releaseCode);
+    timLogin->start();
     emit q->connected();
 }
 
@@ -89,16 +115,27 @@ void LobbySession::Private::socketFailed(QAbstractSocket::SocketError error)
     // By the time the status tick looks, the socket is unconnected again; remember what
     // happened so the next tick still ends the connection properly.
     trouble = error == QAbstractSocket::RemoteHostClosedError ? LobbyStatus::Closing : LobbyStatus::Error;
+    failureToShow = socket->errorString();
+    // Lines received before the failure are shown before it (the server's ERROR among them).
+    if (!hasWorkNow())
+        showFailure();
+}
+
+void LobbySession::Private::showFailure()
+{
+    if (!failureToShow)
+        return;
+    const QString errorText = *std::exchange(failureToShow, std::nullopt);
     if (!serverReason.isEmpty()) {
         // The server said why before it closed: that is what the user needs to hear.
         show(QStringLiteral("The Skelmar server closed the connection (\"%1\"). Press Connect to log in again.")
                  .arg(serverReason),
              ChatLineKind::Error);
         serverReason.clear();
-    } else if (error == QAbstractSocket::RemoteHostClosedError) {
+    } else if (trouble == LobbyStatus::Closing) {
         show(QStringLiteral("The Skelmar server closed the connection. Press Connect to log in again."), ChatLineKind::Error);
     } else {
-        show(QStringLiteral("Connection to the Skelmar server failed: ") + socket->errorString() +
+        show(QStringLiteral("Connection to the Skelmar server failed: ") + errorText +
                  QStringLiteral(". Check your net connection and press Connect to try again."),
              ChatLineKind::Error);
     }
@@ -123,6 +160,9 @@ LobbyStatus LobbySession::Private::currentStatus() const
 void LobbySession::Private::statusTick()
 {
     try {
+        // Lines that arrived before a close are handed on before the close ends the connection.
+        if (trouble && hasWorkNow())
+            return;
         const LobbyStatus status = currentStatus();
         if (status != shown)
             emit q->statusChanged(status);
@@ -145,8 +185,16 @@ void LobbySession::Private::timeoutTick()
     emit q->connectTimedOut();
 }
 
+void LobbySession::Private::loginDeadlinePassed()
+{
+    show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
+    q->disconnectFromLobby();
+}
+
 void LobbySession::disconnectFromLobby()
 {
+    // A failure not yet shown (lines before it were still being handed on) is said first.
+    d->showFailure();
     d->loginShown = false;
     if (d->shown != LobbyStatus::Closing && d->shown != LobbyStatus::Disconnected && d->shown != LobbyStatus::Error)
         send(QStringLiteral("QUIT :Skelmar"));
@@ -167,6 +215,8 @@ void LobbySession::Private::closeSocket()
     // nothing of the old connection is read as part of the next.
     socket->close();
     trouble.reset();
+    failureToShow.reset();
+    timLogin->stop();
     // What was received on the old connection and not yet handled belongs to nobody: it must
     // neither be dispatched nor be joined to the first line of the next connection.
     ++closes;
@@ -212,4 +262,8 @@ QString LobbySession::localAddress() const
 }
 
 void LobbySession::setConnectTimeoutMs(int ms) { d->timTimeout->setInterval(ms); }
+void LobbySession::setLoginDeadlineMs(int ms) { d->timLogin->setInterval(ms); }
+qsizetype LobbySession::heldLineCount() const { return d->lines.size() + d->reader.lineCount(); }
+qsizetype LobbySession::heldByteCount() const { return d->socket->bytesAvailable() + d->reader.pendingBytes(); }
+bool LobbySession::hasLinesToHandleNow() const { return d->hasWorkNow(); }
 void LobbySession::setLookupDeadlineMs(int ms) { d->fetcher->setDeadlineMs(ms); }

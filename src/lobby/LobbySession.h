@@ -77,9 +77,21 @@ public:
     // The local address of the connection ("" when closed).
     QString localAddress() const;
 
-    // The connect time-out and the lookup deadline, for tests.
+    // The connect time-out, the login deadline (from the connect to the end of the server's
+    // greeting, 60 s) and the lookup deadline, for tests.
     void setConnectTimeoutMs(int ms);
+    void setLoginDeadlineMs(int ms);
     void setLookupDeadlineMs(int ms);
+
+    // Received lines held at most in the queue (waiting for a lookup or for their turn); past
+    // it the socket is not read until lines have been handed on.
+    static constexpr qsizetype QueueCeiling = 4096;
+    // What the session holds of the received data, for tests and benchmarks: lines cut and not
+    // yet handed on, and bytes read from the system not yet cut into lines.
+    qsizetype heldLineCount() const;
+    qsizetype heldByteCount() const;
+    // True while some received line could be handed on without waiting for a lookup.
+    bool hasLinesToHandleNow() const;
 
     // Feeds received bytes as if the socket had read them (fuzzers and benchmarks).
     void feedForTesting(const QByteArray& bytes);

@@ -126,6 +126,7 @@ void LobbySession::Private::namesReceived(const LobbyLine& line)
 
 void LobbySession::Private::greetingEnded()
 {
+    timLogin->stop();
     q->send(QStringLiteral("MODE ") + login.nick + QStringLiteral(" -x"));
     q->send(QStringLiteral("JOIN ") + login.channel + QLatin1Char(' ') + login.channelKey);
     emit q->greetingEnded();

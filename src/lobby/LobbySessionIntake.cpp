@@ -11,9 +11,15 @@
 #include <QTcpSocket>
 
 namespace {
-// Bytes taken from the socket at a time: the lines of one piece are dispatched before the
-// next piece is read, so what waits in the reader stays small however much has arrived.
-constexpr qint64 kReadPiece = 64 * 1024;
+// Bytes taken from the socket at a time: the lines of one piece are cut before the next piece
+// is read, so what waits in the reader stays small however much has arrived.
+constexpr qint64 kReadPiece = 16 * 1024;
+// How long one slice of received lines may keep the event loop waiting: a flood from the server
+// must not freeze the window.
+constexpr qint64 kSliceBudgetMs = 4;
+// Lines waiting for a lookup are part of the queue: its ceiling keeps the open questions below
+// the fetcher's own, which would otherwise let lines go on without their facts.
+static_assert(LobbySession::QueueCeiling <= qsizetype(HostFactsFetcher::MaxOpenQuestions));
 
 QString cutLineNotice()
 {
@@ -37,40 +43,85 @@ QString whoReplyHost(const QString& params)
 }
 } // namespace
 
-void LobbySession::Private::readSocket()
+// Received lines are taken in and handed on in slices of a few milliseconds, with the event loop
+// running between them, so the window keeps answering during a flood. Taking in goes first: a
+// line is cut as soon as the queue has room, and the keep-alive is answered when it is cut, so
+// it never waits for the lines ahead of it to be handed on. The queue has a ceiling: past it
+// the socket is no longer read, and the server's bytes wait in the system's buffers (then in
+// the server) until lines have gone out.
+void LobbySession::Private::scheduleSlice()
 {
-    // A handler that waits in a nested event loop (a message box) lets this event come again;
-    // the loop below is still running and reads the new bytes in order when it gets back.
-    if (reading)
-        return;
-    reading = true;
-    const auto done = qScopeGuard([this] { reading = false; });
+    if (!sliceTimer->isActive())
+        sliceTimer->start();
+}
+
+void LobbySession::Private::runSlice()
+{
+    QElapsedTimer budget;
+    budget.start();
     try {
-        const quint64 before = closes;
-        while (closes == before && socket->bytesAvailable() > 0)
-            takeBytes(socket->read(kReadPiece));
+        drain(&budget);
     } catch (const AppError& e) {
         q->reportError(QStringLiteral("error during data arrival: %1 %2").arg(e.number()).arg(e.description()));
     }
+    if (hasWorkNow())
+        scheduleSlice();
+    else
+        showFailure(); // what ended the connection, now that everything before it is shown
 }
 
 void LobbySession::feedForTesting(const QByteArray& bytes)
 {
-    if (d->reading)
-        return;
-    d->reading = true;
-    const auto done = qScopeGuard([this] { d->reading = false; });
-    d->takeBytes(bytes);
+    d->reader.append(bytes);
+    // Fuzzers and benchmarks see the lines handled before this returns, as far as they can be.
+    d->drain(nullptr);
+    if (d->hasWorkNow())
+        d->scheduleSlice();
 }
 
-void LobbySession::Private::takeBytes(const QByteArray& bytes)
+void LobbySession::Private::drain(const QElapsedTimer* budget)
 {
     const quint64 before = closes;
-    reader.append(bytes);
-    while (closes == before && reader.hasLine()) {
+    bool handedOn = false;
+    while (closes == before) {
+        // A handler waiting in a nested event loop (a message box) holds the line being
+        // handled: the lines behind it wait, though they may still be taken in.
+        const bool canHandOn = !handling && lines.isFirstReady();
+        const bool overBudget = budget && budget->hasExpired(kSliceBudgetMs);
+        if (overBudget && (handedOn || !canHandOn))
+            return; // at least one line per slice, so a slow machine still makes progress
+        if (!overBudget && canTakeIn()) {
+            if (!takeInOne())
+                return;
+        } else if (canHandOn) {
+            handling = true;
+            const auto done = qScopeGuard([this] { handling = false; });
+            const std::optional<LineQueue::Entry> entry = lines.takeReady();
+            handedOn = true;
+            handle(entry->line, entry->facts);
+        } else {
+            return;
+        }
+    }
+}
+
+bool LobbySession::Private::canTakeIn() const
+{
+    return lines.size() < QueueCeiling && (reader.hasLine() || socket->bytesAvailable() > 0);
+}
+
+bool LobbySession::Private::hasWorkNow() const { return canTakeIn() || (!handling && lines.isFirstReady()); }
+
+bool LobbySession::Private::takeInOne()
+{
+    if (reader.hasLine()) {
         LineReader::Line cut = reader.takeLine();
         admit(readReceivedLine(std::move(cut.text), cut.cut));
+        return true;
     }
+    const QByteArray piece = socket->read(kReadPiece);
+    reader.append(piece);
+    return !piece.isEmpty();
 }
 
 void LobbySession::Private::admit(ReceivedLine line)
@@ -78,7 +129,9 @@ void LobbySession::Private::admit(ReceivedLine line)
     // The keep-alive cannot wait for its turn: lines ahead of it may wait for slow lookups,
     // and the server drops a client that does not answer in time.
     if (const std::optional<QString> pong = keepAliveReply(line)) {
-        q->send(*pong);
+        // Lines still read after the server closed the connection need no answer.
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            q->send(*pong);
     } else if (line.command == LobbyCommand::Error) {
         // Said just before the server closes: the close is reported with it, whatever lines
         // still wait in front of this one.
@@ -97,7 +150,6 @@ void LobbySession::Private::admit(ReceivedLine line)
         return;
     }
     lines.pushReady(std::move(line));
-    handleReadyLines();
 }
 
 // The lines that need an address before they can be handled: a JOIN (the joiner's host,
@@ -125,19 +177,7 @@ std::optional<HostQuestion> LobbySession::Private::hostQuestionFor(const Receive
 void LobbySession::Private::factsSettled(HostFactsFetcher::Ticket ticket, const HostFacts& facts)
 {
     if (lines.settle(ticket, facts))
-        handleReadyLines();
-}
-
-void LobbySession::Private::handleReadyLines()
-{
-    // Lines that become ready while one is being handled (a receiver may wait in a nested
-    // event loop) are picked up by the loop that is already running, after the current one.
-    if (handling)
-        return;
-    handling = true;
-    const auto done = qScopeGuard([this] { handling = false; });
-    while (std::optional<LineQueue::Entry> entry = lines.takeReady())
-        handle(entry->line, entry->facts);
+        scheduleSlice();
 }
 
 void LobbySession::Private::handle(const ReceivedLine& line, const HostFacts& facts)

@@ -11,6 +11,7 @@
 #include "ReceivedLine.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <optional>
 
 class AppError;
@@ -26,6 +27,10 @@ struct LobbySession::Private {
     QTcpSocket* socket = nullptr;
     QTimer* timerStatus = nullptr;
     QTimer* timTimeout = nullptr;
+    // Ends a login the server started and never finished (no end of its greeting).
+    QTimer* timLogin = nullptr;
+    // Fires the next slice of received lines as soon as the event loop has had its turn.
+    QTimer* sliceTimer = nullptr;
     HostFactsFetcher* fetcher = nullptr;
 
     LobbyLogin login;
@@ -37,13 +42,15 @@ struct LobbySession::Private {
     std::optional<LobbyStatus> trouble;
     // What the server's ERROR line said before it closed the connection.
     QString serverReason;
+    // The socket's own words for a failure, kept until the lines received before it are handed
+    // on: the user reads what happened in the order it happened.
+    std::optional<QString> failureToShow;
 
     LineReader reader;
     LineQueue lines;
     // The marks the server puts before nicks in its names replies (its 005 PREFIX).
     QString nickMarks;
     quint64 closes = 0; // counts closes of the socket, so a loop can see one happen under it
-    bool reading = false;
     bool handling = false;
 
     void show(const QString& text, ChatLineKind kind) { emit q->chatLine(text, kind); }
@@ -56,13 +63,19 @@ struct LobbySession::Private {
     void timeoutTick();
     void closeSocket();
 
+    void loginDeadlinePassed();
+    void showFailure();
+
     // Received lines (LobbySessionIntake.cpp).
-    void readSocket();
-    void takeBytes(const QByteArray& bytes);
+    void scheduleSlice();
+    void runSlice();
+    void drain(const QElapsedTimer* budget);
+    bool takeInOne();
+    bool canTakeIn() const;
+    bool hasWorkNow() const;
     void admit(ReceivedLine line);
     std::optional<HostQuestion> hostQuestionFor(const ReceivedLine& line) const;
     void factsSettled(HostFactsFetcher::Ticket ticket, const HostFacts& facts);
-    void handleReadyLines();
     void handle(const ReceivedLine& line, const HostFacts& facts);
     void reportProcessingError(const AppError& error);
 

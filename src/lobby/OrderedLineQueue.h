@@ -67,6 +67,9 @@ public:
         return entries_.front().ticket;
     }
 
+    // True when the first line can be handed out now.
+    bool isFirstReady() const { return !entries_.empty() && entries_.front().ready; }
+
     bool isEmpty() const { return entries_.empty(); }
     qsizetype size() const { return qsizetype(entries_.size()); }
     // Drops every line, waiting or not.

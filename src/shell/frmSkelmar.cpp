@@ -3,7 +3,7 @@
 #include "AppIcon.h"
 #include "ClickableLabel.h"
 #include "DesignLayout.h"
-#include "settings/frmSettings.h"
+#include "ui/frmSettings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -69,6 +69,8 @@ public:
     std::function<void()> endProcess;
 
     const QString& chatText() const { return chat_.text(); }
+    Settings& settings() const { return settings_; }
+    const Services& services() const { return services_; }
 
     // Lobby connection and the bootstrap request (frmSkelmarLobby.cpp, frmSkelmarBootstrap.cpp).
     void cmdConnect_Click();

@@ -3,7 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ProgramRunner.h"
-#include "settings/frmSettings.h"
+#include "ui/frmSettings.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

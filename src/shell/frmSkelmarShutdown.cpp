@@ -3,7 +3,7 @@
 #include "frmSkelmar.h"
 
 #include "desktop/TrayAlerts.h"
-#include "settings/frmSettings.h"
+#include "ui/frmSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>

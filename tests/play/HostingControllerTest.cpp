@@ -43,7 +43,7 @@ TEST_F(Hosting, StartsGtaAnnouncesPressesAltCAndClosesWithTheNetworkWindow)
     hostAndWaitForAnnouncement();
     EXPECT_EQ(gta2.forgotten, 1);
     EXPECT_EQ(gta2.writtenAddresses, QStringList{QString()});
-    EXPECT_TRUE(gameStarted()) << runnerCalls().join(u'\n').toStdString();
+    EXPECT_TRUE(settles([this] { return gameStarted(); })) << runnerCalls().join(u'\n').toStdString();
     sync();
     EXPECT_EQ(sentLines(), QStringList{QStringLiteral("NOTICE #lobby :24C")});
     ASSERT_EQ(games->rowCount(), 1);

@@ -133,9 +133,12 @@ TEST_F(Joining, AFailedStartOrAMissingWindowIsSaidAndUnlocksTheList)
     said.clear();
     writeRunner(true);
     join->setCheckLaunchedLimitMs(200);
+    QSignalSpy launched(join.get(), &JoiningController::launched);
     join->cmdJoin_Click(QStringLiteral("127.0.0.5"));
-    ASSERT_TRUE(settles([this] { return gameStarted() && !join->timerCheckLaunched->isActive(); }, 20000));
-    ASSERT_FALSE(said.isEmpty());
+    ASSERT_TRUE(launched.wait(20000));
+    EXPECT_TRUE(join->timerCheckLaunched->isActive());
+    ASSERT_TRUE(settles([this] { return !said.isEmpty(); }));
+    EXPECT_FALSE(join->timerCheckLaunched->isActive());
     EXPECT_TRUE(said.last().contains(QStringLiteral("did not appear"))) << said.last().toStdString();
     EXPECT_FALSE(grab.grabbed);
 }

@@ -109,6 +109,9 @@ protected:
         const QByteArray token = "sync-" + QByteArray::number(++syncs_);
         serverSends("PING :" + token + "\r\n");
         ASSERT_TRUE(settles([&] { return peek().contains("PONG :" + token); })) << received.constData();
+        // The keep-alive is answered as soon as it is cut; the lines before it are handed on in
+        // the slices that follow.
+        ASSERT_TRUE(settles([&] { return !session->hasLinesToHandleNow(); }));
     }
 
     // The lines the session sent since the last call (without CR LF and without the sync

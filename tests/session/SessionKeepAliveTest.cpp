@@ -67,8 +67,11 @@ TEST_F(SessionTest, AFloodOfJoinsFromSilentHostsAsksOnlyABoundedNumberOfQuestion
     for (int i = 0; i < flood; ++i)
         bytes += ":p" + QByteArray::number(i) + "!u@host" + QByteArray::number(i) + ".slow.test JOIN :#lobby\r\n";
     serverSends(bytes);
-    sync();
-    EXPECT_EQ(names.requests.size(), HostFactsFetcher::MaxOpenQuestions);
+    // The reading stops with the queue full: no more questions are open at once than it holds.
+    ASSERT_TRUE(settles([&] { return names.requests.size() >= size_t(LobbySession::QueueCeiling); }));
+    ASSERT_TRUE(settles([&] { return !session->hasLinesToHandleNow(); }));
+    EXPECT_EQ(names.requests.size(), size_t(LobbySession::QueueCeiling));
+    EXPECT_LE(size_t(LobbySession::QueueCeiling), HostFactsFetcher::MaxOpenQuestions);
     // Every line still comes out, in order, once the deadline has passed.
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2 * flood; }, 20000));
     const QStringList chat = events->chat();

@@ -52,7 +52,8 @@ TEST_F(SessionTest, FedBytesTakeTheReadersPath)
     session->feedForTesting("MSG #lobby :two\n:irc.test.local 376 me :End\r\nPING :fed\r\n");
     EXPECT_EQ(events->take(), QStringList({"chat[Channel] <bob> one", "chat[Channel] <bob> two", "greeting ended"}));
     sync();
-    EXPECT_EQ(sentLines(), QStringList({"MODE me -x", "JOIN #lobby abc", "PONG :fed"}));
+    // The keep-alive is answered as it is read, ahead of the greeting's end handed on with it.
+    EXPECT_EQ(sentLines(), QStringList({"PONG :fed", "MODE me -x", "JOIN #lobby abc"}));
 
     // Without a connection what the session would answer cannot go out, and it says so.
     session->disconnectFromLobby();

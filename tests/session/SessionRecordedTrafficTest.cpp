@@ -32,8 +32,10 @@ TEST_F(SessionTest, ARecordedNgircdSessionReadsAsItHappened)
         << events->all.join(u'\n').toStdString();
     ASSERT_TRUE(settles([&] { return lobby.lines().size() >= 6; }));
 
-    EXPECT_EQ(lobby.lines(), QStringList({"PASS vell", "NICK me", "USER me 127.0.0.1 Skelmar :Skelmar R- 2", "MODE me -x",
-                                          "JOIN #lobby abc", "PONG :irc.test.local"}))
+    // The keep-alive came in the same burst as the end of the greeting: it is answered when it is
+    // read, ahead of what the lines before it lead to.
+    EXPECT_EQ(lobby.lines(), QStringList({"PASS vell", "NICK me", "USER me 127.0.0.1 Skelmar :Skelmar R- 2",
+                                          "PONG :irc.test.local", "MODE me -x", "JOIN #lobby abc"}))
         << "one answer to the one PING (the features line's CASEMAPPING is no PING)";
     EXPECT_EQ(events->all, QStringList({
                                "chat[Info] > Connected to Skelmar server.",

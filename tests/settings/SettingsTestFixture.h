@@ -1,13 +1,9 @@
 #pragma once
 // Shared by the settings, settings dialog and first-run tests: a fresh in-memory registry and
-// fresh settings over it for every test, an environment that says nothing about locale or
-// proxy unless a test sets it, and message boxes that are recorded instead of shown.
-#include "platform/Dialogs.h"
+// fresh settings over it for every test, and an environment that says nothing about locale or
+// proxy unless a test sets it.
 #include "settings/Settings.h"
-#include "settings/frmSettings.h"
 #include "support/MemoryRegistryStore.h"
-
-#include <QPointer>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -51,21 +47,6 @@ private:
     std::map<std::string, std::optional<QByteArray>> saved_;
 };
 
-class RecordingDialogs : public Dialogs {
-public:
-    struct Box {
-        QString text;
-        QString title;
-        Icon icon;
-    };
-    void message(QWidget*, const QString& text, const QString& title, Icon icon) override
-    {
-        boxes.append({text, title, icon});
-    }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
-    QList<Box> boxes;
-};
-
 class SettingsTest : public ::testing::Test {
 protected:
     static inline const QString SettingsKey = QStringLiteral("SOFTWARE\\Skelmar");
@@ -84,20 +65,7 @@ protected:
         env.unset("HTTP_PROXY");
     }
 
-    void TearDown() override
-    {
-        delete dialog.data();
-        flushDeletes();
-        settings.reset();
-    }
-
-    // The settings dialog as the Settings menu opens it: filled from the settings.
-    frmSettings* openDialog()
-    {
-        dialog = new frmSettings(*settings, dialogs);
-        dialog->Form_Load();
-        return dialog;
-    }
+    void TearDown() override { settings.reset(); }
 
     // Fresh settings over a fresh store (for tables of cases that each start from nothing).
     void freshStore()
@@ -108,15 +76,11 @@ protected:
         settings = std::make_unique<Settings>(store);
     }
 
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
     void storeSetting(const QString& name, const QString& text) { store->putText(hkey::LocalMachine, SettingsKey, name, text); }
     std::optional<QString> storedSetting(const QString& name) const { return store->text(hkey::LocalMachine, SettingsKey, name); }
     void storeNation(const QString& nation) { store->putText(hkey::CurrentUser, GeoKey, QStringLiteral("Nation"), nation); }
 
     MemoryRegistryStore* store = nullptr;
     std::unique_ptr<Settings> settings;
-    QPointer<frmSettings> dialog;
     ScopedEnvironment env;
-    RecordingDialogs dialogs;
 };

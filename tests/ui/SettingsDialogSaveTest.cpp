@@ -1,4 +1,4 @@
-#include "SettingsTestFixture.h"
+#include "SettingsDialogFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using SettingsSave = SettingsTest;
+using SettingsSave = SettingsDialogTest;
 
 TEST_F(SettingsSave, OkStoresEveryValueAsTextInItsOrder)
 {

@@ -1,6 +1,6 @@
 #include "frmSettings.h"
 
-#include "CountryTable.h"
+#include "settings/CountryTable.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

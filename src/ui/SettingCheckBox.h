@@ -1,5 +1,5 @@
 #pragma once
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <QCheckBox>
 

@@ -1,6 +1,6 @@
 // The game list as views see it: every change arrives as the rows it touches, checked by Qt's
 // own model tester, and the rows always show the table's shown games.
-#include "GameTableTestSupport.h"
+#include "../GameTableTestSupport.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "SettingCheckBox.h"
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialog>
 
