@@ -8,6 +8,7 @@
 #include "games/Gta2Launcher.h"
 #include "games/Gta2NetworkWindow.h"
 #include "lobby/LobbySession.h"
+#include "play/RouterPorts.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -49,7 +50,34 @@ HostingController::HostingController(LobbySession& lobby, GameListModel& games, 
     connect(&lobby_, &LobbySession::disconnected, this, [this] {
         TimerHost->stop();
         timerCloseHostedGame->stop();
+        // Nobody in the lobby can find the game any more: the router need not keep it open.
+        if (routerPorts_)
+            routerPorts_->close();
     });
+}
+
+void HostingController::setRouterPorts(RouterPorts* ports)
+{
+    if (routerPorts_)
+        disconnect(routerPorts_, nullptr, this, nullptr);
+    routerPorts_ = ports;
+    if (!routerPorts_)
+        return;
+    connect(routerPorts_, &RouterPorts::chatLine, this, &HostingController::chatLine);
+    // The user's own row shows at once whether outsiders can join; the lobby hears it with the
+    // next announcement.
+    connect(routerPorts_, &RouterPorts::openChanged, this, [this] {
+        if (hosting_)
+            addOwnGame();
+    });
+}
+
+HostIdentity HostingController::hostIdentity() const
+{
+    HostIdentity me = identity_();
+    if (routerPorts_ && routerPorts_->isOpen())
+        me.behindRouter = false;
+    return me;
 }
 
 HostingController::~HostingController() = default;
@@ -124,17 +152,19 @@ void HostingController::beginAnnouncing()
     hosting_ = true;
     emit hostingChanged(true);
     addOwnGame();
+    if (routerPorts_)
+        routerPorts_->open();
 }
 
 void HostingController::sendAnnouncement()
 {
-    const HostIdentity me = identity_();
+    const HostIdentity me = hostIdentity();
     lobby_.send(announcementNotice(lobby_.channel(), announcementBody(gta2_.releaseCode(), me.countryCode, me.behindRouter)));
 }
 
 void HostingController::addOwnGame()
 {
-    const HostIdentity me = identity_();
+    const HostIdentity me = hostIdentity();
     games_.addOwnGame(lobby_.ownNick(), me.behindRouter, ownGameVersionText(gta2_.releaseCode()), me.countryName);
 }
 
@@ -204,6 +234,8 @@ void HostingController::endHosting()
     if (lobby_.isConnected())
         lobby_.send(closeNotice(lobby_.channel()));
     timerCloseHostedGame->stop();
+    if (routerPorts_)
+        routerPorts_->close();
     emit hostingChanged(false);
     emit hostButtonEnabled(true);
     emit folderControlsEnabled(true);
@@ -213,4 +245,8 @@ void HostingController::sendCloseNoticeIfHosting()
 {
     if (hosting_ && lobby_.isConnected())
         lobby_.send(closeNotice(lobby_.channel()));
+    // The program ends: the router is asked to close the ports, briefly; a mapping it did not
+    // get to ends with its lease.
+    if (routerPorts_)
+        routerPorts_->shutdown();
 }

@@ -11,6 +11,7 @@ class Gta2Launcher;
 class KeyBlocker;
 class LobbySession;
 class QTimer;
+class RouterPorts;
 
 // Hosting a game: GTA2 is started on no stored address (or its open network window is used),
 // Alt+C is pressed in the network window, and the game is announced to the channel at once and
@@ -38,10 +39,14 @@ public:
     bool isHosting() const { return hosting_; }
     // Announcements made since the count last wrapped at MaxReannouncements.
     int hostTicks() const { return hostTicks_; }
-    // Program end: the lobby hears that the game is over.
+    // Program end: the lobby hears that the game is over, and the router is asked to close
+    // GTA2's ports (waiting for it a second or two at most).
     void sendCloseNoticeIfHosting();
 
     void setFindWindowLimitMs(int ms) { findWindowLimitMs_ = ms; }
+    // Opens GTA2's ports on the router while hosting (not owned; nullptr: never). While they
+    // are open the game is announced without the router mark, since players outside can join.
+    void setRouterPorts(RouterPorts* ports);
 
     QTimer* TimerHost;
     QTimer* timerFindHostWindow;
@@ -68,6 +73,7 @@ private:
     void timerCloseHostedGame_Timer();
     void endHosting();
     void report(const QString& text);
+    HostIdentity hostIdentity() const;
 
     LobbySession& lobby_;
     GameListModel& games_;
@@ -81,4 +87,5 @@ private:
     int hostTicks_ = 0;
     int findWindowLimitMs_ = FindWindowLimitMs;
     qint64 findWindowStartedMs_ = 0;
+    RouterPorts* routerPorts_ = nullptr;
 };

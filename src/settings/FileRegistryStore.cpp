@@ -3,13 +3,17 @@
 #include "RegeditFormat.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,69 @@
 namespace {
 // A store that keeps failing to save must not grow its notice list without end.
 constexpr int MaxNotices = 20;
+// A new copy younger than this may belong to a save still running in another process.
+constexpr qint64 StaleCopyAgeSeconds = 60;
+
+// The name a save gives its new copy: the store's name, a dot and six letters or digits.
+QRegularExpression saveCopyName(const QString& storeName)
+{
+    return QRegularExpression(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(storeName)));
+}
+
+// A save cut short (the program killed, the machine switched off) leaves its complete new
+// copy beside the store, and nothing else would ever remove it. Only regular files of exactly
+// the copies' name and older than a minute go; the store, the damaged files kept aside and
+// anything else stay.
+void removeStaleSaveCopies(const QString& storePath)
+{
+    const QFileInfo store(storePath);
+    const QDir folder = store.absoluteDir();
+    const QRegularExpression copyName = saveCopyName(store.fileName());
+    const QStringList candidates =
+        folder.entryList({store.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : candidates) {
+        if (!copyName.match(name).hasMatch())
+            continue;
+        const QString path = folder.filePath(name);
+#ifdef Q_OS_UNIX
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || qint64(::time(nullptr)) - qint64(st.st_mtime) < StaleCopyAgeSeconds)
+            continue;
+#else
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink() || info.lastModified().secsTo(QDateTime::currentDateTime()) < StaleCopyAgeSeconds)
+            continue;
+#endif
+        QFile::remove(path);
+    }
+}
+
+// Where the store's bytes live: a store that is a symbolic link (into a folder of dotfiles,
+// say) is written through the link, which stays a link.
+QString resolvedStorePath(const QString& storePath)
+{
+    QFileInfo file(storePath);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? storePath : file.filePath();
+}
+
+// What the file holds, up to limit bytes. Asking QFile for limit bytes at once would take a
+// buffer of the whole ceiling for every load, however small the file.
+QByteArray readUpTo(QFile& file, qint64 limit)
+{
+    constexpr qint64 Chunk = 64 * 1024;
+    QByteArray data;
+    data.reserve(qsizetype(qBound<qint64>(0, file.size() + 1, limit)));
+    while (data.size() < limit) {
+        const QByteArray chunk = file.read(qMin(Chunk, limit - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    return data;
+}
 
 #ifdef Q_OS_UNIX
 // rename() only becomes durable once the folder itself is synced.
@@ -29,6 +96,81 @@ void syncFolderOf(const QString& path)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+QByteArray copySuffix()
+{
+    static const char characters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray suffix(7, '.');
+    for (qsizetype i = 1; i < suffix.size(); ++i)
+        suffix[i] = characters[QRandomGenerator::global()->bounded(int(sizeof characters - 1))];
+    return suffix;
+}
+
+// Writes bytes as the new content of target: into a new copy beside it, synced, then renamed
+// over it, so that the target is always either the old file or the new one. On failure the
+// copy is removed, `step` says which call failed and `error` is the errno of that very call,
+// read before anything else can change it.
+bool replaceFile(const QString& target, const QByteArray& bytes, struct stat& written, QString& step, int& error)
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    QByteArray copy;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        copy = targetName + copySuffix();
+        fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = errno;
+        step = QStringLiteral("making a new copy of");
+        return false;
+    }
+    const auto failAt = [&](const char* what, int errorNumber) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(copy.constData());
+        step = QLatin1String(what);
+        error = errorNumber;
+        return false;
+    };
+
+    // The store keeps the permissions it has (a user may have narrowed them); a new one gets
+    // the usual ones of the user's umask.
+    struct stat old;
+    if (::stat(targetName.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            const int e = errno;
+            if (e == EINTR)
+                continue;
+            return failAt("writing", e);
+        }
+        if (n == 0)
+            return failAt("writing", EIO);
+        data += n;
+        left -= n;
+    }
+    // A full disk can first show here, when delayed allocation meets the disk.
+    if (::fsync(fd) != 0)
+        return failAt("syncing", errno);
+    if (::fstat(fd, &written) != 0)
+        return failAt("syncing", errno);
+    const int closed = ::close(fd);
+    const int closeError = errno;
+    fd = -1;
+    if (closed != 0)
+        return failAt("closing", closeError);
+    if (::rename(copy.constData(), targetName.constData()) != 0)
+        return failAt("replacing", errno);
+    syncFolderOf(target);
+    return true;
 }
 #endif
 } // namespace
@@ -88,6 +230,8 @@ void FileRegistryStore::refresh()
 {
     if (loaded_ && stampOf(path_) == stamp_)
         return;
+    if (!loaded_)
+        removeStaleSaveCopies(resolvedStorePath(path_));
     load();
 }
 
@@ -115,7 +259,7 @@ void FileRegistryStore::load()
         setAside(QStringLiteral("it is larger than %1 MiB").arg(regedit::MaxFileSize / (1024 * 1024)));
         return;
     }
-    const QByteArray data = file.read(regedit::MaxFileSize + 1);
+    const QByteArray data = readUpTo(file, regedit::MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
         keepOffDisk_ = true;
         notice(QStringLiteral("The settings file %1 could not be read (%2); Skelmar starts with empty settings "
@@ -158,6 +302,7 @@ void FileRegistryStore::setAside(const QString& reason)
 
 long FileRegistryStore::change(const std::function<long(RegistryTree&, bool&)>& apply)
 {
+    failureReason_.clear();
     refresh();
     RegistryTree before = tree_;
     bool changed = false;
@@ -168,7 +313,12 @@ long FileRegistryStore::change(const std::function<long(RegistryTree&, bool&)>& 
     }
     if (!changed)
         return status;
-    if (keepOffDisk_ || !save(tree_)) {
+    if (keepOffDisk_) {
+        failureReason_ = QStringLiteral("the settings file %1 could not be read at start, so it is not written over").arg(path_);
+        tree_ = std::move(before);
+        return regstatus::WriteFault;
+    }
+    if (!save(tree_)) {
         tree_ = std::move(before);
         return regstatus::WriteFault;
     }
@@ -179,6 +329,9 @@ bool FileRegistryStore::save(const RegistryTree& tree)
 {
     const QByteArray bytes = regedit::write(tree);
     if (bytes.size() > regedit::MaxFileSize) {
+        failureReason_ = QStringLiteral("the settings file %1 would grow past %2 MiB")
+                             .arg(path_)
+                             .arg(regedit::MaxFileSize / (1024 * 1024));
         notice(QStringLiteral("The settings file %1 could not be saved (it would grow past %2 MiB); the last "
                               "change was not kept. Remove values that are not needed.")
                    .arg(path_)
@@ -186,40 +339,36 @@ bool FileRegistryStore::save(const RegistryTree& tree)
         return false;
     }
 
-    QSaveFile file(path_);
-    QString failure;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        failure = file.errorString();
-    }
 #ifdef Q_OS_UNIX
-    // QSaveFile syncs on commit but ignores a failed sync; a full disk can first show there.
-    else if (::fsync(int(file.handle())) != 0) {
-        failure = QString::fromLocal8Bit(std::strerror(errno));
+    struct stat written;
+    QString step;
+    int error = 0;
+    if (!replaceFile(resolvedStorePath(path_), bytes, written, step, error)) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(error));
+        failureReason_ = QStringLiteral("%1 while %2 %3").arg(cause, step, path_);
+        notice(QStringLiteral("The settings file %1 could not be saved (%2 while %3 it); the last change was not kept. "
+                              "Free some disk space or check the permissions of its folder.")
+                   .arg(path_, cause, step));
+        return false;
     }
-#endif
-    if (!failure.isEmpty()) {
+    stamp_ = stampFromStat<Stamp>(written);
+#else
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString cause = file.errorString();
         file.cancelWriting();
+        failureReason_ = QStringLiteral("%1 while saving %2").arg(cause, path_);
         notice(QStringLiteral("The settings file %1 could not be saved (%2); the last change was not kept. Free "
                               "some disk space or check the permissions of its folder.")
-                   .arg(path_, failure));
+                   .arg(path_, cause));
         return false;
     }
-    const Stamp written = stampOfOpen(int(file.handle()), path_);
-    if (!file.commit()) {
-        notice(QStringLiteral("The settings file %1 could not be saved (%2); the last change was not kept. Check "
-                              "the permissions of its folder.")
-                   .arg(path_, file.errorString()));
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    syncFolderOf(path_);
-    stamp_ = written;
-#else
-    Q_UNUSED(written);
     stamp_ = stampOf(path_);
 #endif
     return true;
 }
+
+QString FileRegistryStore::failureReason() const { return failureReason_; }
 
 void FileRegistryStore::notice(const QString& sentence)
 {

@@ -12,7 +12,8 @@
 // after every change. A change reaches the disk completely or not at all: the new file is
 // written beside the old one, synced and renamed over it; when that fails the change is
 // dropped from memory too and WriteFault is returned. A file that cannot be parsed is moved
-// aside, never deleted, and reported through takeNotices().
+// aside, never deleted, and reported through takeNotices(). New copies that a save cut short
+// left beside the file are removed when the store is first used.
 class FileRegistryStore : public RegistryStore {
 public:
     explicit FileRegistryStore(QString path);
@@ -28,6 +29,7 @@ public:
     long valueNames(qint32 root, const QString& path, QStringList& out) override;
     long subkeyNames(qint32 root, const QString& path, QStringList& out) override;
     QStringList takeNotices() override;
+    QString failureReason() const override;
 
 private:
     // What tells one version of the file from another without reading it.
@@ -60,4 +62,5 @@ private:
     // The file on disk could be neither read nor moved aside: it is never replaced.
     bool keepOffDisk_ = false;
     QStringList notices_;
+    QString failureReason_;
 };

@@ -70,6 +70,11 @@ public:
     // load), each a sentence for the chat view. Returned once, then forgotten.
     virtual QStringList takeNotices() { return {}; }
 
+    // Why the last change that returned WriteFault could not be kept, in the system's own
+    // words and naming the file ("No space left on device while writing /home/a/registry.reg");
+    // empty when the store cannot tell. Valid until the next change.
+    virtual QString failureReason() const { return {}; }
+
     // The process-wide store every cRegistry uses unless given another: the platform's
     // registry on Windows, otherwise the file store at $SKELMAR_HOME/registry.reg.
     static RegistryStore& shared();

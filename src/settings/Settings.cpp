@@ -108,6 +108,7 @@ QString Settings::location2Name() const { return countryNameAt(values().location
 QString Settings::pingText() const { return values().ping; }
 QString Settings::proxyServer() const { return values().proxyServer; }
 QString Settings::proxyPortText() const { return values().proxyPort; }
+bool Settings::openRouterPorts() const { return values().openRouterPorts; }
 
 template <typename T>
 void Settings::edit(T& field, const T& value)
@@ -132,6 +133,12 @@ void Settings::setLocation2Index(int index) { edit(values_.location2, index < -1
 void Settings::setPingText(const QString& text) { edit(values_.ping, text); }
 void Settings::setProxyServer(const QString& text) { edit(values_.proxyServer, text); }
 void Settings::setProxyPortText(const QString& text) { edit(values_.proxyPort, text); }
+void Settings::setOpenRouterPorts(bool open)
+{
+    ensureLoaded();
+    values_.openRouterPortsChosen = true;
+    edit(values_.openRouterPorts, open);
+}
 
 void Settings::discardEdits()
 {
@@ -168,6 +175,7 @@ void Settings::load()
     loadPing(values_);
     loadAlerts(values_);
     loadDisplayAndKeys(values_);
+    loadRouterPorts(values_);
 }
 
 void Settings::loadProxy(Values& v)
@@ -267,6 +275,15 @@ void Settings::loadDisplayAndKeys(Values& v)
     }
 }
 
+void Settings::loadRouterPorts(Values& v)
+{
+    // Only a stored "0" switches it off: this setting came later, and a value it cannot read
+    // must not stop the others from loading.
+    const QString stored = readSetting(QStringLiteral("OpenRouterPorts")).toText().trimmed();
+    v.openRouterPorts = stored != QLatin1String("0");
+    v.openRouterPortsChosen = !stored.isEmpty();
+}
+
 void Settings::save()
 {
     ensureLoaded();
@@ -282,6 +299,10 @@ void Settings::save()
     for (Check which : {Check::Flash1, Check::Flash2, Check::Flash3, Check::Sound1, Check::Sound2, Check::Sound3,
                         Check::DisableKeys, Check::TimeStamps})
         writeSetting(storeName(which), Variant::fromInt32(v.checks[checkSlot(which)]));
+    // Written once it was chosen: until then the default stands, and the stored settings of
+    // users who never saw this choice stay as they were.
+    if (v.openRouterPortsChosen)
+        writeSetting(QStringLiteral("OpenRouterPorts"), Variant::fromInt32(v.openRouterPorts ? 1 : 0));
     // Stored: from now on the store holds the settings. A failed write leaves the edits in
     // place, so saving again once the cause is gone stores them all.
     loaded_ = false;

@@ -56,6 +56,8 @@ public:
     // "FFFFFFFF" after loading a stored -1. Starts empty; loads and saves set it, and a stored
     // country outside the table leaves it as it was. Reading it loads nothing.
     const QString& countryCode() const { return countryCode_; }
+    // Open GTA2's ports on the router (UPnP) while hosting; on unless the user switched it off.
+    bool openRouterPorts() const;
 
     // Edits, as the dialog makes them. A check state other than 0, 1 and 2 raises AppError and
     // changes nothing; a list position is -1 or one of the countries.
@@ -66,6 +68,7 @@ public:
     void setPingText(const QString& text);
     void setProxyServer(const QString& text);
     void setProxyPortText(const QString& text);
+    void setOpenRouterPorts(bool open);
 
     // Writes every value, in a fixed order, as text; then, as after discardEdits(), the next
     // read loads the store again. Raises AppError from the first write that fails: the values
@@ -93,6 +96,8 @@ private:
         QString ping;
         QString proxyServer;
         QString proxyPort;
+        bool openRouterPorts = true;
+        bool openRouterPortsChosen = false; // stored, or set since the load
     };
 
     void load();
@@ -102,6 +107,7 @@ private:
     void loadPing(Values& v);
     void loadAlerts(Values& v);
     void loadDisplayAndKeys(Values& v);
+    void loadRouterPorts(Values& v);
     Variant readSetting(const QString& name);
     void writeSetting(const QString& name, const Variant& value);
     const Values& values() const;

@@ -138,12 +138,18 @@ Variant cRegistry::Value()
 void cRegistry::setValue(const Variant& vValue)
 {
     RegistryStore& s = store();
-    const auto writeError = [&](qint32 number) {
-        return error(number, QStringLiteral("Failed to set registry value Key: '%1',Section: '%2',Key: '%3' to value: '%4'")
-                                 .arg(QString::number(classKey_), sectionKey_, valueKey_, describeForError(vValue)));
+    const auto writeError = [&](qint32 number, long status) {
+        QString description = QStringLiteral("Failed to set registry value Key: '%1',Section: '%2',Key: '%3' to value: '%4'")
+                                  .arg(QString::number(classKey_), sectionKey_, valueKey_, describeForError(vValue));
+        // A store that could not save says why (a full disk, a read-only folder): that is what
+        // the user can act on, and it is only known now.
+        const QString reason = status == regstatus::WriteFault ? s.failureReason() : QString();
+        if (!reason.isEmpty())
+            description += QStringLiteral(": ") + reason;
+        return error(number, description);
     };
-    if (s.createKey(classKey_, sectionKey_) != regstatus::Ok)
-        throw writeError(ErrGeneral);
+    if (const long status = s.createKey(classKey_, sectionKey_); status != regstatus::Ok)
+        throw writeError(ErrGeneral, status);
 
     RegData data;
     long status = regstatus::Ok;
@@ -188,7 +194,7 @@ void cRegistry::setValue(const Variant& vValue)
         break;
     }
     if (status != regstatus::Ok)
-        throw writeError(ErrSetValue);
+        throw writeError(ErrSetValue, status);
 }
 
 bool cRegistry::EnumerateValues(QStringList& sKeyNames, qint32& iKeyCount)

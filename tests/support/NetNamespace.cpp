@@ -156,14 +156,16 @@ void NetNamespace::destroy()
     quietly({QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("del"), hostLink_});
 }
 
-InsideNetNamespace::InsideNetNamespace(const NetNamespace& ns)
+InsideNetNamespace::InsideNetNamespace(const NetNamespace& ns) : InsideNetNamespace(ns.name()) {}
+
+InsideNetNamespace::InsideNetNamespace(const QString& namespaceName)
 {
     home_ = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (home_ < 0) {
         why_ = QStringLiteral("cannot open this thread's network namespace: ") + qt_error_string(errno);
         return;
     }
-    const QByteArray path = QFile::encodeName(QStringLiteral("/var/run/netns/") + ns.name());
+    const QByteArray path = QFile::encodeName(QStringLiteral("/var/run/netns/") + namespaceName);
     const int target = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (target < 0) {
         why_ = QStringLiteral("cannot open ") + QString::fromLocal8Bit(path) + QStringLiteral(": ") + qt_error_string(errno);
@@ -171,7 +173,7 @@ InsideNetNamespace::InsideNetNamespace(const NetNamespace& ns)
     }
     entered_ = ::setns(target, CLONE_NEWNET) == 0;
     if (!entered_)
-        why_ = QStringLiteral("cannot enter ") + ns.name() + QStringLiteral(": ") + qt_error_string(errno);
+        why_ = QStringLiteral("cannot enter ") + namespaceName + QStringLiteral(": ") + qt_error_string(errno);
     ::close(target);
 }
 

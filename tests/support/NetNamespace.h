@@ -51,6 +51,8 @@ private:
 class InsideNetNamespace {
 public:
     explicit InsideNetNamespace(const NetNamespace& ns);
+    // A namespace made elsewhere, by its name under /var/run/netns.
+    explicit InsideNetNamespace(const QString& namespaceName);
     ~InsideNetNamespace();
     InsideNetNamespace(const InsideNetNamespace&) = delete;
     InsideNetNamespace& operator=(const InsideNetNamespace&) = delete;

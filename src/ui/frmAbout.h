@@ -1,0 +1,43 @@
+#pragma once
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// Name, version and build date (in the title), the credits and the two web links. One shared
+// instance, opened modeless: the first touch creates it, closing discards it.
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    // The shared instance; owner (the main window) is used only when it is created, so the
+    // window goes with it and carries its icon.
+    static frmAbout* instance(QWidget* owner = nullptr);
+    static bool isLoaded();
+    ~frmAbout() override;
+
+    // "Skelmar v1.21.0 - 19/02/2005": the full version and the day this build was made.
+    static QString caption(int major, int minor, int revision, const QString& isoBuildDate);
+
+    QLabel* Label2;
+    QLabel* lblDonate;
+    QLabel* lblHyperlink;
+    QLabel* Label1;
+    QLabel* Label8;
+    QFrame* Line1;
+    QFrame* Line2;
+    QPushButton* cmdOK;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit frmAbout(QWidget* owner);
+    void lblHyperlink_Click();
+    void lblDonate_Click();
+    void cmdOK_Click();
+    // Opens a configured address; says so when it is not set or no browser takes it.
+    void openLink(const QString& address, const QString& setting);
+
+    static frmAbout* instance_;
+};
