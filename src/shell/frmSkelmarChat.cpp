@@ -21,7 +21,7 @@ void frmSkelmar::displaychat(const QString& Msg)
 {
     ++displayDepth_;
     try {
-        // Reading the setting is the settings dialog's first touch in most runs: it loads then.
+        // In most runs this is the settings' first read: they load here.
         const bool stamped = settings_.timeStamps();
         showChatLine(stamped ? chatTimeStamp() + QStringLiteral(" - ") + Msg : Msg);
     } catch (const AppError& e) {
