@@ -6,6 +6,7 @@
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
+#include "platform/KeyGrab.h"
 #include "shell/frmSkelmar.h"
 #include "ui/DesktopDialogs.h"
 
@@ -20,7 +21,9 @@ const char* const kUsage =
     "Skelmar is the lobby for GTA2 network games: chat with other players, see the games they\n"
     "host and join one with a double-click.\n"
     "\n"
-    "  ADDRESS      join the game hosted at this address, then exit\n"
+    "  ADDRESS      join the game hosted at this address (an IPv4 address such as\n"
+    "               192.168.0.10, or a host name): write GTA2's network settings for it,\n"
+    "               start GTA2 and exit, without showing the lobby\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -69,7 +72,8 @@ int main(int argc, char** argv)
     DesktopDialogs dialogs;
     const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
     DetachedProgramRunner runner;
-    const Services services{lookup, pings, dialogs, *windows, runner};
+    const std::unique_ptr<KeyGrab> keyGrab = createNativeKeyGrab();
+    const Services services{lookup, pings, dialogs, *windows, runner, keyGrab.get(), std::nullopt};
 
     Settings settings;
     frmSkelmar window(settings, services);
@@ -78,6 +82,6 @@ int main(int argc, char** argv)
     pings.setNoticeSink([&window](const QString& text) { window.displaychat(text); });
     window.Form_Load(commandLineText(argc, argv));
     if (window.hasEnded())
-        return 0;
+        return window.exitStatus;
     return app.exec();
 }

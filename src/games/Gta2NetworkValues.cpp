@@ -65,3 +65,14 @@ void writeGta2NetworkValues(cRegistry& registry, const QString& joinAddress, con
     registry.setValueType(regtype::Sz);
     registry.setValue(Variant(playerName));
 }
+
+void forgetGta2HostAddress(cRegistry& registry)
+{
+    registry.setClassKey(hkey::LocalMachine);
+    registry.setSectionKey(gta2net::kKey);
+    for (const char* name : {"TCPIPAddrStringd", "TCPIPAddrStrings"}) {
+        registry.setValueKey(QLatin1String(name));
+        if (registry.Value().length() != 0)
+            registry.DeleteValue();
+    }
+}

@@ -16,3 +16,8 @@ inline const QString kDefaultPlayerName = QStringLiteral("GTA2Guy");
 // supplies the default for an empty nick). Values GTA2 chose itself stay unless they must
 // change. A registry failure raises AppError and leaves what was written so far.
 void writeGta2NetworkValues(cRegistry& registry, const QString& joinAddress, const QString& playerName);
+
+// Removes the host address GTA2 keeps from its last joined game ("TCPIPAddrStringd" and its
+// size), so a game hosted next does not open on it. Values that are missing or empty stay as
+// they are. A registry failure raises AppError.
+void forgetGta2HostAddress(cRegistry& registry);

@@ -245,6 +245,11 @@ void HostingController::sendCloseNoticeIfHosting()
 {
     if (hosting_ && lobby_.isConnected())
         lobby_.send(closeNotice(lobby_.channel()));
+    closeRouterPorts();
+}
+
+void HostingController::closeRouterPorts()
+{
     // The program ends: the router is asked to close the ports, briefly; a mapping it did not
     // get to ends with its lease.
     if (routerPorts_)

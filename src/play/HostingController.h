@@ -42,6 +42,8 @@ public:
     // Program end: the lobby hears that the game is over, and the router is asked to close
     // GTA2's ports (waiting for it a second or two at most).
     void sendCloseNoticeIfHosting();
+    // Program end without the notice (the window sends it): the router closes GTA2's ports.
+    void closeRouterPorts();
 
     void setFindWindowLimitMs(int ms) { findWindowLimitMs_ = ms; }
     // Opens GTA2's ports on the router while hosting (not owned; nullptr: never). While they

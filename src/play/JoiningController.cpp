@@ -107,6 +107,8 @@ void JoiningController::cmdJoin_Click(const QString& joinAddress)
     try {
         joinAddress_ = joinAddress;
         if (!gta2_.ensureGameExecutable()) {
+            emit chatLine(QStringLiteral("gta2.exe was not found in the GTA2 folder, so GTA2 cannot be started. Choose "
+                                         "the folder GTA2 is installed in with Tools > GTA2 folder, then join again."));
             emit gameListEnabled(true);
             emit launchFailed();
             return;

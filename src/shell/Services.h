@@ -1,9 +1,13 @@
 #pragma once
+#include "games/Gta2Launcher.h"
+
+#include <optional>
 
 class Dialogs;
 class ForeignWindows;
 class NameLookup;
 class PingService;
+class KeyGrab;
 class ProgramRunner;
 
 // The program's ways out to the system, made once in main() and handed down: nothing else
@@ -14,4 +18,8 @@ struct Services {
     Dialogs& dialogs;
     ForeignWindows& windows;
     ProgramRunner& runner;
+    // Hosting and joining: the key grab behind the key blocker (nullptr: the system's own, made
+    // by the window) and how GTA2 is started (unset: through the [gta2] runner of skelmar.ini).
+    KeyGrab* keyGrab = nullptr;
+    std::optional<Gta2LaunchSetup> gta2Launch;
 };

@@ -1,5 +1,9 @@
 #include "frmSkelmar.h"
 
+#include "WindowPlay.h"
+#include "play/HostingController.h"
+#include "play/JoiningController.h"
+
 #include "AppIcon.h"
 #include "ClickableLabel.h"
 #include "DesignLayout.h"
@@ -58,15 +62,6 @@ QFont dialogFont()
     return f;
 }
 
-QTimer* makeTimer(QObject* parent, const char* name, int interval, bool on)
-{
-    auto* t = new QTimer(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setInterval(interval);
-    if (on)
-        t->start();
-    return t;
-}
 } // namespace
 
 frmSkelmar::frmSkelmar(Settings& settings, const Services& services, QWidget* parent)
@@ -74,21 +69,23 @@ frmSkelmar::frmSkelmar(Settings& settings, const Services& services, QWidget* pa
 {
     setObjectName(QStringLiteral("frmSkelmar"));
     setWindowIcon(appIcon());
-    endProcess = [] { QCoreApplication::exit(0); };
+    endProcess = [this] { QCoreApplication::exit(exitStatus); };
     buildControls();
     buildMenus();
-    buildTimers();
     wireLobby();
     wireGameList();
     wireChatInput();
     wireDesktop();
+    wirePlay();
 }
 
 frmSkelmar::~frmSkelmar()
 {
     // An open settings dialog is a window of its own; it goes with the program's window.
     delete settingsDialog_.data();
-    // The lobby goes while the window it reports to is still whole.
+    // Hosting and joining go before the lobby they talk to; the lobby goes while the window it
+    // reports to is still whole.
+    delete play_;
     delete connector_;
     delete session_;
 }
@@ -209,12 +206,17 @@ void frmSkelmar::buildMenus()
     mnuHelpSkelmar->setObjectName(QStringLiteral("mnuHelpSkelmar"));
     mnuHelpSkelmar->setShortcut(QKeySequence(Qt::Key_F1));
     mnuHelpSkelmar->setShortcutContext(Qt::WindowShortcut);
+    mnuHelpAbout = mnuHelp->addAction(QStringLiteral("&About"), this, &frmSkelmar::mnuHelpAbout_Click);
+    mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
 }
 
-void frmSkelmar::buildTimers()
+void frmSkelmar::wirePlay()
 {
-    TimerHost = makeTimer(this, "TimerHost", 20000, false);
-    timerFindHostWindow = makeTimer(this, "timerFindHostWindow", 1000, false);
-    timerCloseHostedGame = makeTimer(this, "timerCloseHostedGame", 1000, false);
-    timerCheckLaunched = makeTimer(this, "timerCheckLaunched", 1, false);
+    play_ = new WindowPlay(*this, *session_, services_.keyGrab, services_.gta2Launch);
+    // The hosting and joining timers are the controllers'; the window names them as the
+    // design does.
+    TimerHost = play_->hosting().TimerHost;
+    timerFindHostWindow = play_->hosting().timerFindHostWindow;
+    timerCloseHostedGame = play_->hosting().timerCloseHostedGame;
+    timerCheckLaunched = play_->joining().timerCheckLaunched;
 }

@@ -4,6 +4,7 @@
 #include "gta2/Gta2Install.h"
 #include "lobby/ChatLog.h"
 #include "settings/cRegistry.h"
+#include "ui/UrlOpener.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -72,6 +73,8 @@ public:
     bool hasEnded() const { return ended_; }
     // What ending the process means; tests replace it to stay alive.
     std::function<void()> endProcess;
+    // The process's exit status when it ends: not 0 when a join from the command line failed.
+    int exitStatus = 0;
 
     const QString& chatText() const { return chat_.text(); }
     Settings& settings() const { return settings_; }
@@ -92,6 +95,9 @@ public:
     void timerClearOldGames_Timer();
     GameListModel& gameList() const { return *games_; }
     UserListModel& userList() const { return *users_; }
+
+    // Hosting, joining and the key blocker (WindowPlay.cpp).
+    class WindowPlay& play() const { return *play_; }
 
     // The notification area and the attention signals (frmSkelmarTray.cpp): the window tells
     // the tray alerts when it is minimized and restored, and does what they ask (hide behind
@@ -146,9 +152,10 @@ public:
     QAction* mnuSettingsGTA2EXE;
     QAction* mnuSettingsSettings;
     QAction* mnuHelpSkelmar;
+    QAction* mnuHelpAbout;
 
     // The lobby's timers are the session's, the ageing the game list's, the icon's the tray
-    // alerts'; the hosting and joining ones wait here for their controllers.
+    // alerts', the hosting and joining ones their controllers'.
     QTimer* timerStatus;
     QTimer* timTimeout;
     QTimer* timerClearOldGames;
@@ -167,7 +174,6 @@ public:
     // settings are written for it.
     QString joinAddress;
     bool hosting = false;
-    quintptr keyboardHook = 0;
     // The chat input's "/MSG " addressee: the word functions' shared position and word.
     qint16 parsePos = 0;
     QString parseWord;
@@ -180,8 +186,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
-    void buildTimers();
+    void wirePlay(); // run once by the constructor, after the lobby
     void runStartupSteps(const QString& commandLine);
+    void joinFromCommandLine(const QString& commandLine);
     QString findGta2Folder();
     QString nickFromPlayerName();
     void showStoreNotices();
@@ -192,6 +199,7 @@ private:
     void Image2_Click();
     void mnuSettingsSettings_Click();
     void mnuHelpSkelmar_Click();
+    void mnuHelpAbout_Click();
 
     // The lobby (frmSkelmarLobby.cpp).
     void wireLobby(); // run once by the constructor
@@ -222,6 +230,7 @@ private:
     Settings& settings_;
     Services services_;
     LobbySession* session_ = nullptr;
+    class WindowPlay* play_ = nullptr;
     LobbyConnector* connector_ = nullptr;
     GameListModel* games_ = nullptr;
     GameListFeed* gameFeed_ = nullptr;
@@ -232,9 +241,11 @@ private:
     // when closed).
     QPointer<frmUpdate> updateNotice_;
     QPointer<frmSettings> settingsDialog_;
+    DesktopUrlOpener urlOpener_;
     ChatLog chat_;
     int displayDepth_ = 0;
     bool closeStepsDone_ = false;
     bool shuttingDown_ = false;
     bool ended_ = false;
+    bool joiningFromCommandLine_ = false;
 };

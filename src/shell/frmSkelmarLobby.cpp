@@ -134,8 +134,6 @@ void frmSkelmar::lobbyDisconnected()
     cmdHost->setEnabled(false);
     cmdChat->setEnabled(false);
     cmdDisconnect->setEnabled(false);
-    TimerHost->stop();
-    timerCloseHostedGame->stop();
     setNickLocked(false);
     lblCount->setText(playerCountText(0));
 }

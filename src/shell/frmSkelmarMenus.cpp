@@ -1,15 +1,10 @@
-// The menu items that open something: the settings dialog and the help text.
+// The menu items that open something: the settings dialog, the help text and the About window.
 #include "frmSkelmar.h"
 
-#include "platform/Dialogs.h"
-#include "platform/ProgramRunner.h"
+#include "help/HelpOpener.h"
+#include "ui/HelpViewer.h"
+#include "ui/frmAbout.h"
 #include "ui/frmSettings.h"
-
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 void frmSkelmar::mnuSettingsSettings_Click()
 {
@@ -30,19 +25,22 @@ void frmSkelmar::mnuSettingsSettings_Click()
 
 void frmSkelmar::mnuHelpSkelmar_Click()
 {
-    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-    const QString path = folder + QDir::separator() + QStringLiteral("Skelmar.txt");
-    if (!QFileInfo(path).isFile()) {
-        displaychat(path + QStringLiteral(" was not found"));
-        return;
+    // The desktop's text viewer where one is set up, else the program's own window.
+    const HelpOpener::Outcome outcome = HelpOpener().open();
+    if (!outcome.chatLine.isEmpty()) {
+        if (outcome.report)
+            reportError(outcome.chatLine);
+        else
+            displaychat(outcome.chatLine);
     }
-#ifdef _WIN32
-    const QString failure = services_.runner.start(QStringLiteral("notepad"), {path}, folder);
-#else
-    const QString failure = QDesktopServices::openUrl(QUrl::fromLocalFile(path))
-                                ? QString()
-                                : QStringLiteral("no program to show text files is set up on this desktop");
-#endif
-    if (!failure.isEmpty())
-        reportError(QStringLiteral("notepad or skelmar.txt not found: ") + failure);
+    if (outcome.showBuiltIn)
+        HelpViewer::showText(QStringLiteral("Skelmar.txt"), outcome.builtInText, this);
+}
+
+void frmSkelmar::mnuHelpAbout_Click()
+{
+    frmAbout* about = frmAbout::instance(this, services_.dialogs, urlOpener_);
+    about->show();
+    about->raise();
+    about->activateWindow();
 }

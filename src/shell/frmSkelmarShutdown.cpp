@@ -2,6 +2,8 @@
 // arrive here, and each leaves GTA2's settings written and the lobby told.
 #include "frmSkelmar.h"
 
+#include "WindowPlay.h"
+
 #include "desktop/TrayAlerts.h"
 #include "games/GameNotices.h"
 #include "lobby/LobbySession.h"
@@ -33,7 +35,7 @@ void frmSkelmar::runCloseRequestSteps()
     trayAlerts_->removeIcon();
     if (hosting)
         send(closeNotice(session_->channel()));
-    keyboardHook = 0;
+    play_->shutdown();
 }
 
 void frmSkelmar::shutdown()

@@ -1,6 +1,9 @@
 // Start-up: everything the window does when it loads, in order.
 #include "frmSkelmar.h"
 
+#include "WindowPlay.h"
+#include "games/GameAddress.h"
+
 #include "AppIcon.h"
 #include "BuildInfo.h"
 #include "desktop/TrayAlerts.h"
@@ -26,7 +29,7 @@ void frmSkelmar::Form_Load(const QString& commandLine)
     // Start-up reports in the chat view only: there is no lobby to tell yet.
     trapped(QStringLiteral("Error during startup:"), [&] { runStartupSteps(commandLine); }, ErrorWording::Description,
             ErrorReach::ChatOnly);
-    if (!ended_)
+    if (!ended_ && !joiningFromCommandLine_)
         show();
 }
 
@@ -62,13 +65,32 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
     gta2.gta2ExePath = gta2.gta2ExeDir + gta2.gta2ExeName;
     detectGta2VersionReported();
 
-    if (!commandLine.trimmed().isEmpty()) {
-        joinAddress = commandLine;
-        displaychat(QStringLiteral("Skelmar was started to join the game at %1, but joining from the command line is "
-                                   "not available in this version. Connect to the lobby and double-click the game "
-                                   "in the list instead.")
-                        .arg(commandLine));
+    if (!commandLine.trimmed().isEmpty())
+        joinFromCommandLine(commandLine);
+}
+
+// The program was started to join the game at an address: GTA2 is started for it without the
+// lobby, and the program ends once GTA2 is on its way (or could not be started).
+void frmSkelmar::joinFromCommandLine(const QString& commandLine)
+{
+    const std::optional<QString> address = gameAddressFromText(commandLine);
+    if (!address) {
+        // Nothing is written for an address GTA2 could not use.
+        services_.dialogs.message(this, badGameAddressMessage(commandLine), QStringLiteral("Skelmar"),
+                                  Dialogs::Icon::Warning);
+        exitStatus = 2;
+        shutdown();
+        return;
     }
+    joiningFromCommandLine_ = true;
+    play_->joinFromCommandLine(*address, [this](bool started, const QStringList& said) {
+        if (!started) {
+            // The window is not shown: what went wrong goes where the user looks.
+            services_.dialogs.message(this, said.join(u'\n'), QStringLiteral("Skelmar"), Dialogs::Icon::Warning);
+            exitStatus = 1;
+        }
+        shutdown();
+    });
 }
 
 QString frmSkelmar::findGta2Folder()

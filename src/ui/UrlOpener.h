@@ -8,9 +8,10 @@ public:
     virtual ~UrlOpener() = default;
     // False when the desktop could not open it (no browser set up).
     virtual bool open(const QUrl& url) = 0;
+};
 
-    // The desktop's own unless a test installed another.
-    static UrlOpener& current();
-    // Installs o (not owned) as current; nullptr restores the desktop's own.
-    static void install(UrlOpener* o);
+// The desktop's own browser.
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override;
 };

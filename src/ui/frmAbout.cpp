@@ -52,10 +52,10 @@ QFrame* line(const QString& name, QWidget* parent)
 }
 } // namespace
 
-frmAbout* frmAbout::instance(QWidget* owner)
+frmAbout* frmAbout::instance(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
 {
     if (!instance_)
-        instance_ = new frmAbout(owner);
+        instance_ = new frmAbout(owner, dialogs, urls);
     return instance_;
 }
 
@@ -71,7 +71,8 @@ QString frmAbout::caption(int major, int minor, int revision, const QString& iso
         .arg(built.isValid() ? built.toString(QStringLiteral("dd/MM/yyyy")) : isoBuildDate);
 }
 
-frmAbout::frmAbout(QWidget* owner) : QDialog(owner)
+frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
+    : QDialog(owner), dialogs_(dialogs), urls_(urls)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -152,14 +153,14 @@ void frmAbout::openLink(const QString& address, const QString& setting)
 {
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (address.trimmed().isEmpty() || !url.isValid()) {
-        Dialogs::current().message(this,
+        dialogs_.message(this,
                                    QStringLiteral("This link has no web address. Set [links] %1 in skelmar.ini.")
                                        .arg(setting),
                                    QStringLiteral("Skelmar"));
         return;
     }
-    if (!UrlOpener::current().open(url))
-        Dialogs::current().message(this,
+    if (!urls_.open(url))
+        dialogs_.message(this,
                                    QStringLiteral("No browser installed!\n\nOpen %1 in a web browser.")
                                        .arg(url.toString()),
                                    QStringLiteral("Skelmar"));

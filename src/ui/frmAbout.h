@@ -1,7 +1,9 @@
 #pragma once
 #include <QDialog>
 
+class Dialogs;
 class QFrame;
+class UrlOpener;
 class QLabel;
 class QPushButton;
 
@@ -12,7 +14,10 @@ class frmAbout : public QDialog {
 public:
     // The shared instance; owner (the main window) is used only when it is created, so the
     // window goes with it and carries its icon.
-    static frmAbout* instance(QWidget* owner = nullptr);
+    // Messages go through `dialogs`, links through `urls` (neither owned; both outlive it).
+    static frmAbout* instance(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
+    // The shared instance if there is one.
+    static frmAbout* existing() { return instance_; }
     static bool isLoaded();
     ~frmAbout() override;
 
@@ -32,12 +37,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit frmAbout(QWidget* owner);
+    frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
     void lblHyperlink_Click();
     void lblDonate_Click();
     void cmdOK_Click();
     // Opens a configured address; says so when it is not set or no browser takes it.
     void openLink(const QString& address, const QString& setting);
 
+    Dialogs& dialogs_;
+    UrlOpener& urls_;
     static frmAbout* instance_;
 };

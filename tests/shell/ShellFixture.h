@@ -55,7 +55,7 @@ protected:
     }
 
     QTemporaryDir home;
-    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner}; }
+    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, std::nullopt}; }
 
     // Chat lines without time stamps, so that tests can compare them.
     void noTimeStamps() { settings->setCheck(Settings::Check::TimeStamps, 0); }

@@ -123,7 +123,7 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
     } timers[] = {
         {"timerStatus", 1000, true},        {"timTimeout", 15000, false},         {"timerClearOldGames", 1000, false},
         {"TimerHost", 20000, false},        {"timerFindHostWindow", 1000, false}, {"timerCloseHostedGame", 1000, false},
-        {"timerCheckLaunched", 1, false},   {"timerSystray", 30000, false},       {"timerFlashIcon", 500, false},
+        {"timerCheckLaunched", 100, false},   {"timerSystray", 30000, false},       {"timerFlashIcon", 500, false},
     };
     for (const auto& t : timers) {
         auto* timer = w.findChild<QTimer*>(QLatin1String(t.name));

@@ -15,8 +15,6 @@
 namespace {
 class RecordingUrlOpener : public UrlOpener {
 public:
-    RecordingUrlOpener() { install(this); }
-    ~RecordingUrlOpener() override { install(nullptr); }
     bool open(const QUrl& url) override
     {
         opened << url;
@@ -36,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        delete frmAbout::instance();
+        delete frmAbout::existing();
         qputenv("SKELMAR_HOME", savedHome_);
     }
     void writeIni(const QByteArray& text)
@@ -58,7 +56,7 @@ TEST_F(AboutWindowTest, TheTitleCarriesTheFullVersionAndTheBuildDate)
     EXPECT_EQ(frmAbout::caption(1, 21, 0, "2005-02-19"), "Skelmar v1.21.0 - 19/02/2005");
     EXPECT_EQ(frmAbout::caption(2, 3, 17, "2024-11-30"), "Skelmar v2.3.17 - 30/11/2024");
 
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
     const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     const QString yesterday = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
     const QString title = about->windowTitle();
@@ -70,7 +68,7 @@ TEST_F(AboutWindowTest, TheTitleCarriesTheFullVersionAndTheBuildDate)
 TEST_F(AboutWindowTest, ShowsItsTextsAndTheConfiguredSiteAsPlainText)
 {
     writeIni("[links]\ncommunity_domain = lobby.<b>party</b>.example\n");
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
     EXPECT_EQ(about->Label2->text() + about->lblDonate->text(), "Skelmar is freeware.  make a donation");
     EXPECT_EQ(about->lblHyperlink->text(), "LOBBY.<B>PARTY</B>.EXAMPLE");
     for (QLabel* label : about->findChildren<QLabel*>())
@@ -83,7 +81,7 @@ TEST_F(AboutWindowTest, ShowsItsTextsAndTheConfiguredSiteAsPlainText)
 TEST_F(AboutWindowTest, TheLinksOpenTheConfiguredAddresses)
 {
     writeIni("[links]\ncommunity_url = http://party.example/\ndonate_url = https://party.example/give?x=1\n");
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
     about->show();
     QTest::mouseClick(about->lblHyperlink, Qt::LeftButton);
     QTest::mouseClick(about->lblDonate, Qt::LeftButton);
@@ -99,7 +97,7 @@ TEST_F(AboutWindowTest, WithoutABrowserAMessageSaysSoAndTheWindowStays)
 {
     writeIni("[links]\ndonate_url = http://party.example/give\n");
     urls_.browserInstalled = false;
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
     about->show();
     QTest::mouseClick(about->lblDonate, Qt::LeftButton);
     ASSERT_EQ(dialogs_.messages.size(), 1);
@@ -112,7 +110,7 @@ TEST_F(AboutWindowTest, WithoutABrowserAMessageSaysSoAndTheWindowStays)
 TEST_F(AboutWindowTest, AnEmptyLinkSettingSaysWhichSettingToFix)
 {
     writeIni("[links]\ncommunity_url = \"\"\n");
-    frmAbout* about = frmAbout::instance();
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
     QTest::mouseClick(about->lblHyperlink, Qt::LeftButton);
     EXPECT_TRUE(urls_.opened.isEmpty());
     ASSERT_EQ(dialogs_.messages.size(), 1);
@@ -121,8 +119,8 @@ TEST_F(AboutWindowTest, AnEmptyLinkSettingSaysWhichSettingToFix)
 
 TEST_F(AboutWindowTest, OneSharedWindowThatWhateverClosesAndDiscards)
 {
-    frmAbout* about = frmAbout::instance();
-    EXPECT_EQ(frmAbout::instance(), about);
+    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
+    EXPECT_EQ(frmAbout::instance(nullptr, dialogs_, urls_), about);
     about->show();
     QSignalSpy destroyed(about, &QObject::destroyed);
     QTest::mouseClick(about->cmdOK, Qt::LeftButton);
@@ -130,7 +128,7 @@ TEST_F(AboutWindowTest, OneSharedWindowThatWhateverClosesAndDiscards)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(destroyed.size(), 1);
     EXPECT_FALSE(frmAbout::isLoaded());
-    frmAbout* again = frmAbout::instance();
+    frmAbout* again = frmAbout::instance(nullptr, dialogs_, urls_);
     EXPECT_TRUE(frmAbout::isLoaded());
     EXPECT_EQ(again->windowTitle().left(18), "Skelmar v1.21.0 - ");
 }
