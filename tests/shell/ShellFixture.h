@@ -55,7 +55,9 @@ protected:
     }
 
     QTemporaryDir home;
-    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, std::nullopt}; }
+    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, gta2Launch}; }
+    // How the window starts GTA2 (unset: the configured runner).
+    std::optional<Gta2LaunchSetup> gta2Launch;
 
     // Chat lines without time stamps, so that tests can compare them.
     void noTimeStamps() { settings->setCheck(Settings::Check::TimeStamps, 0); }
