@@ -115,8 +115,8 @@ bool listed(const GameTable& t, const QString& nick)
 void clearGame(Window& w, const QString& nick)
 {
     const bool wasListed = listed(w.table, nick);
-    const int shown = w.listed;
-    if (w.table.clearGameFromList(nick, shown))
+    const int shown = w.table.shownCount();
+    if (w.table.clearGameFromList(nick))
         FUZZ_CHECK(!listed(w.table, nick), QStringLiteral("still listed after removal: ") + nick + describe(w.table));
     else
         FUZZ_CHECK(!wasListed || shown <= 0, QStringLiteral("not removed: ") + nick + describe(w.table));
@@ -175,7 +175,7 @@ void agingTicks(Window& w, int count)
 {
     for (int i = 0; i < count && w.listed > 0; ++i) {
         const int shown = std::min(w.listed, filledRows(w.table, GameTable::ShownRowCount));
-        const AgingTickResult tick = w.table.agingTick(w.listed);
+        const AgingTickResult tick = w.table.agingTick();
         if (tick.gameRemoved) {
             FUZZ_CHECK(!tick.removedName.isEmpty() && !listed(w.table, hostNickOfGameName(tick.removedName)),
                        tick.removedName + describe(w.table));
