@@ -63,6 +63,10 @@ void frmSettings::wireEdits()
         if (!showing_)
             settings_.setLocation2Index(index);
     });
+    connect(chkOpenRouterPorts, &QCheckBox::toggled, this, [this](bool open) {
+        if (!showing_)
+            settings_.setOpenRouterPorts(open);
+    });
     connect(txtProxyServer, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showing_)
             settings_.setProxyServer(text);
@@ -160,4 +164,5 @@ void frmSettings::showSettings()
     txtProxyPort->setText(settings_.proxyPortText());
     for (int i = 0; i < Settings::CheckCount; ++i)
         boxOf(Settings::Check(i))->setValue(settings_.check(Settings::Check(i)));
+    chkOpenRouterPorts->setChecked(settings_.openRouterPorts());
 }

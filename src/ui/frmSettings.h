@@ -41,6 +41,7 @@ public:
     QLineEdit* txtProxyPort;
     SettingCheckBox* chkDisable;
     SettingCheckBox* chkTime;
+    QCheckBox* chkOpenRouterPorts;
     QGroupBox* fraEvents;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;

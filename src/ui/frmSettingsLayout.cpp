@@ -1,6 +1,8 @@
 // The controls and their arrangement; what they do is in frmSettings.cpp.
 #include "frmSettings.h"
 
+#include "platform/PortMapper.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,6 +44,10 @@ QGroupBox* group(const QString& title, const QString& name, QWidget* parent)
     return named(new QGroupBox(title, parent), name);
 }
 
+} // namespace
+
+namespace {
+bool routerPortsAvailable() { return createSystemPortMapper() != nullptr; }
 } // namespace
 
 void frmSettings::buildLayout()
@@ -110,6 +116,15 @@ void frmSettings::buildLayout()
     auto* keys = new QVBoxLayout(fraKeys);
     keys->addWidget(chkDisable);
 
+    auto* fraHosting = group(QStringLiteral("Hosting"), QStringLiteral("fraHosting"), this);
+    chkOpenRouterPorts = named(new QCheckBox(QStringLiteral("Open GTA2's ports on my router while I host (UPnP)"),
+                                             fraHosting),
+                               QStringLiteral("chkOpenRouterPorts"));
+    auto* hosting = new QVBoxLayout(fraHosting);
+    hosting->addWidget(chkOpenRouterPorts);
+    // A build without UPnP has nothing to offer here.
+    fraHosting->setVisible(routerPortsAvailable());
+
     auto* fraDisplay = group(QStringLiteral("Display"), QStringLiteral("fraDisplay"), this);
     chkTime = named(new SettingCheckBox(QStringLiteral("Timestamp messages"), fraDisplay), QStringLiteral("chkTime"));
     auto* display = new QVBoxLayout(fraDisplay);
@@ -128,6 +143,7 @@ void frmSettings::buildLayout()
     page->addWidget(fraEvents);
     page->addWidget(fraProxy);
     page->addWidget(fraKeys);
+    page->addWidget(fraHosting);
     page->addWidget(fraDisplay);
     page->addLayout(buttons);
     page->setSizeConstraint(QLayout::SetFixedSize);

@@ -29,6 +29,7 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
         {"chkUseProxy", "Use proxy"},
         {"chkDisable", "&Disable ALT-TAB,  left Windows key, right Windows key and F8"},
         {"chkTime", "Timestamp messages"},
+        {"chkOpenRouterPorts", "Open GTA2's ports on my router while I host (UPnP)"},
         {"cmdOK", "&OK"},
         {"cmdCancel", "&Cancel"},
     };
@@ -45,7 +46,7 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
     groupTitles.sort();
     EXPECT_EQ(groupTitles,
               (QStringList{"", "Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )",
-                           "Display", "Events", "Where in the world are you?"}));
+                           "Display", "Events", "Hosting", "Where in the world are you?"}));
     EXPECT_EQ(f->findChild<QGroupBox*>(QStringLiteral("fraEvents")), f->fraEvents);
 
     QStringList labels;

@@ -199,3 +199,18 @@ TEST_F(SettingsSave, OkAfterTheCauseIsGoneSavesEverything)
 }
 
 } // namespace
+
+namespace {
+TEST_F(SettingsSave, TheRouterPortsBoxIsStoredWhenChanged)
+{
+    frmSettings* f = openDialog();
+    f->show();
+    EXPECT_TRUE(f->chkOpenRouterPorts->isChecked()) << "on by default";
+    f->chkOpenRouterPorts->setChecked(false);
+    EXPECT_FALSE(settings->openRouterPorts()) << "the box is the live setting";
+    f->cmdOK->click();
+    EXPECT_EQ(storedSetting(QStringLiteral("OpenRouterPorts")), std::optional<QString>(QStringLiteral("0")));
+    flushDeletes();
+    EXPECT_FALSE(openDialog()->chkOpenRouterPorts->isChecked());
+}
+} // namespace
