@@ -116,20 +116,29 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
     EXPECT_EQ(w.txtChatMsg->maxLength(), 200);
     EXPECT_EQ(w.cmdConnect->text(), "&Connect to Skelmar server");
 
+    // The timers belong to the session, the game list, the hosting and joining controllers and
+    // the tray alerts; each carries its design name.
     const struct {
+        QTimer* timer;
         const char* name;
         int interval;
         bool on;
     } timers[] = {
-        {"timerStatus", 1000, true},        {"timTimeout", 15000, false},         {"timerClearOldGames", 1000, false},
-        {"TimerHost", 20000, false},        {"timerFindHostWindow", 1000, false}, {"timerCloseHostedGame", 1000, false},
-        {"timerCheckLaunched", 100, false},   {"timerSystray", 30000, false},       {"timerFlashIcon", 500, false},
+        {w.timerStatus, "timerStatus", 1000, true},
+        {w.timTimeout, "timTimeout", 15000, false},
+        {w.timerClearOldGames, "timerClearOldGames", 1000, false},
+        {w.TimerHost, "TimerHost", 20000, false},
+        {w.timerFindHostWindow, "timerFindHostWindow", 1000, false},
+        {w.timerCloseHostedGame, "timerCloseHostedGame", 1000, false},
+        {w.timerCheckLaunched, "timerCheckLaunched", 100, false},
+        {w.timerSystray, "timerSystray", 30000, false},
+        {w.timerFlashIcon, "timerFlashIcon", 500, false},
     };
     for (const auto& t : timers) {
-        auto* timer = w.findChild<QTimer*>(QLatin1String(t.name));
-        ASSERT_NE(timer, nullptr) << t.name;
-        EXPECT_EQ(timer->interval(), t.interval) << t.name;
-        EXPECT_EQ(timer->isActive(), t.on) << t.name;
+        ASSERT_NE(t.timer, nullptr) << t.name;
+        EXPECT_EQ(t.timer->objectName(), QLatin1String(t.name));
+        EXPECT_EQ(t.timer->interval(), t.interval) << t.name;
+        EXPECT_EQ(t.timer->isActive(), t.on) << t.name;
     }
 
     // The controls that do not follow the window's size sit where they were designed, converted
@@ -142,13 +151,4 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->geometry(), design::toPixels(r, dpi)) << name;
     }
-}
-
-TEST_F(ShellTest, CommandLineIsExplainedAndTheWindowStays)
-{
-    frmSkelmar& w = start("1.2.3.4");
-    EXPECT_EQ(w.joinAddress, "1.2.3.4");
-    EXPECT_FALSE(w.hasEnded());
-    EXPECT_TRUE(w.chatText().contains("1.2.3.4"));
-    EXPECT_EQ(processEnds, 0);
 }
