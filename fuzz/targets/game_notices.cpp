@@ -174,7 +174,8 @@ void serverLine(Window& w, const QString& rawLine, quint32 seed)
 void agingTicks(Window& w, int count)
 {
     for (int i = 0; i < count && w.listed > 0; ++i) {
-        const int shown = std::min(w.listed, filledRows(w.table, GameTable::ShownRowCount));
+        // The table ages the rows it shows, by its own count of them.
+        const int shown = w.table.shownCount();
         const AgingTickResult tick = w.table.agingTick();
         if (tick.gameRemoved) {
             FUZZ_CHECK(!tick.removedName.isEmpty() && !listed(w.table, hostNickOfGameName(tick.removedName)),

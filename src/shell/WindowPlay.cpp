@@ -45,13 +45,16 @@ WindowPlay::WindowPlay(frmSkelmar& window, LobbySession& lobby, KeyGrab* keyGrab
     hosting_->setRouterPorts(routerPorts_.get());
     joining_ = std::make_unique<JoiningController>(lobby_, window_.services().windows, *launcher_, *keyBlocker_, gta2_,
                                                    [this] { return window_.noExternalIp; });
+    // The controllers' timers carry the design's names: the window finds them among its own.
+    hosting_->setParent(this);
+    joining_->setParent(this);
     bindControls();
 }
 
 WindowPlay::~WindowPlay()
 {
     // The controllers hold on to the launcher and the blocker, the blocker to the key grab:
-    // they go in that order.
+    // they go in that order (a deleted child leaves its parent's list, so nothing goes twice).
     joining_.reset();
     hosting_.reset();
     keyBlocker_.reset();
