@@ -11,3 +11,7 @@ std::optional<QString> versionTextOfCode(QStringView code);
 // What the own game's row shows for the local release code: its release text, or "-" for a
 // code no other copy would accept (the demo, an unknown release, not yet detected).
 QString ownGameVersionText(QStringView gta2Version);
+
+// A release that can play with others: one of the four codes (not the demo, not an unknown or
+// undetected release).
+inline bool isPlayableRelease(QStringView gta2Version) { return versionTextOfCode(gta2Version).has_value(); }

@@ -1,16 +1,12 @@
 #include "JoinRules.h"
 
+#include "GameVersionCodes.h"
 #include "gta2/Gta2Release.h"
 
 namespace {
 const QString kRouterMark = QStringLiteral(" (R)");
 const QString kRelease96F = QStringLiteral("9.6F");
 
-bool isNumericReleaseCode(const QString& code)
-{
-    return code == QLatin1String("0") || code == QLatin1String("1") || code == QLatin1String("2") ||
-           code == QLatin1String("3");
-}
 } // namespace
 
 QString hostNickForGame(const QString& gameName)
@@ -18,14 +14,19 @@ QString hostNickForGame(const QString& gameName)
     return gameName.endsWith(kRouterMark) ? gameName.chopped(kRouterMark.size()) : gameName;
 }
 
+bool isOwnGame(const QString& gameName, const QString& ownNick)
+{
+    return gameName == ownNick || gameName == ownNick + kRouterMark;
+}
+
 std::optional<QString> joinRefusal(const JoinRequest& request, const QLocale& locale)
 {
-    if (request.gameName == request.ownNick || request.gameName == request.ownNick + kRouterMark)
+    if (isOwnGame(request.gameName, request.ownNick))
         return QStringLiteral("You can't join your own game.  You can play with yourself offline!");
     if (request.networkWindowOpen)
         return QStringLiteral("Close GTA2 network window before trying to join a new game");
     // Without a known release there is nothing to compare: GTA2 would open a game it cannot play.
-    if (!isNumericReleaseCode(request.localVersion))
+    if (!isPlayableRelease(request.localVersion))
         return QStringLiteral("Skelmar cannot tell which GTA2 release is installed, so it cannot check that you can "
                               "play this game. Choose your GTA2 folder with Tools > GTA2 folder, then try again.");
 

@@ -18,5 +18,8 @@ struct JoinRequest {
 // (only copies of the same release play together; 9.6F is told apart from plain 9.6).
 std::optional<QString> joinRefusal(const JoinRequest& request, const QLocale& locale = QLocale());
 
+// The listed game is the user's own: their nick, with or without the router mark.
+bool isOwnGame(const QString& gameName, const QString& ownNick);
+
 // The nick the host is asked for and notified under: the listed name without " (R)".
 QString hostNickForGame(const QString& gameName);

@@ -58,7 +58,8 @@ void JoiningController::lstGames_DblClick(const QString& gameName, const QString
     request.hostVersion = hostVersion;
     request.ownNick = ownNick;
     request.networkWindowOpen = findGta2NetworkWindow(windows_) != 0;
-    if (!request.networkWindowOpen && gameName != ownNick && gameName != ownNick + QStringLiteral(" (R)")) {
+    // The release is read from gta2.exe only when it decides (the cheaper checks come first).
+    if (!request.networkWindowOpen && !isOwnGame(gameName, ownNick)) {
         gta2_.detectRelease();
         request.localVersion = gta2_.releaseCode();
         request.localVersionText = gta2_.releaseText();

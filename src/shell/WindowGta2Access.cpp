@@ -1,19 +1,13 @@
 #include "WindowGta2Access.h"
 
 #include "frmSkelmar.h"
+#include "games/GameVersionCodes.h"
 #include "games/Gta2NetworkValues.h"
 #include "platform/WindowsPaths.h"
 
 #include <QDir>
-
 #include <QFileInfo>
 
-namespace {
-bool usableRelease(const QString& code)
-{
-    return !code.isEmpty() && code != QLatin1String("-") && code != QLatin1String("demo");
-}
-} // namespace
 
 bool WindowGta2Access::executableExists() const
 {
@@ -28,9 +22,9 @@ bool WindowGta2Access::executableExists() const
 bool WindowGta2Access::ensureGameForHosting()
 {
     window_.detectGta2VersionReported();
-    if (!usableRelease(window_.gta2.gta2Version))
+    if (!isPlayableRelease(window_.gta2.gta2Version))
         window_.browseForGta2Folder();
-    if (!usableRelease(window_.gta2.gta2Version))
+    if (!isPlayableRelease(window_.gta2.gta2Version))
         return false;
     if (!executableExists())
         window_.browseForGta2Folder();

@@ -1,6 +1,7 @@
 // The lobby as the window meets it: Connect and Disconnect, the status line, and what the
 // session and the connector report back.
 #include "frmSkelmar.h"
+#include "games/GameVersionCodes.h"
 
 #include "desktop/TrayAlerts.h"
 #include "discovery/BootstrapTarget.h"
@@ -21,13 +22,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-bool usableRelease(const QString& code)
-{
-    return !code.isEmpty() && code != QLatin1String("-") && code != QLatin1String("demo");
-}
-} // namespace
 
 void frmSkelmar::wireLobby()
 {
@@ -81,11 +75,11 @@ void frmSkelmar::cmdConnect_Click()
             return;
         }
         detectGta2VersionReported();
-        if (!usableRelease(gta2.gta2Version) || !QFileInfo(gta2.gta2ExePath).isFile()) {
+        if (!isPlayableRelease(gta2.gta2Version) || !QFileInfo(gta2.gta2ExePath).isFile()) {
             browseForGta2Folder();
             cmdConnect->setEnabled(true);
         }
-        if (!usableRelease(gta2.gta2Version)) {
+        if (!isPlayableRelease(gta2.gta2Version)) {
             cmdConnect->setEnabled(true);
             return;
         }

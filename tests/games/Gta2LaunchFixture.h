@@ -24,13 +24,7 @@ inline void writeForJoining(RegistryStore& store, const QString& address, const 
 inline void writeForHosting(RegistryStore& store, const QString& playerName)
 {
     cRegistry registry(&store);
-    registry.setClassKey(hkey::LocalMachine);
-    registry.setSectionKey(gta2net::kKey);
-    for (const char* name : {"TCPIPAddrStringd", "TCPIPAddrStrings"}) {
-        registry.setValueKey(QLatin1String(name));
-        if (registry.Value().length() != 0)
-            registry.DeleteValue();
-    }
+    forgetGta2HostAddress(registry);
     writeGta2NetworkValues(registry, QString(), playerName);
 }
 
