@@ -1,6 +1,6 @@
 // Lookups here never leave the machine: literals, "localhost" from the hosts file, and names
 // the resolver refuses before asking any server.
-#include "discovery/HostLookup.h"
+#include "discovery/ThreadedNameLookup.h"
 #include "discovery/ResolveHost.h"
 
 #include <QTest>
@@ -8,6 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+namespace {
+// The program's lookup service, used the way the lobby session uses it.
+void lookupHost(const QString& name, QObject* context, NameLookup::Done done)
+{
+    static ThreadedNameLookup lookup;
+    lookup.lookup(name, context, std::move(done));
+}
+} // namespace
 
 namespace {
 struct Answer {
