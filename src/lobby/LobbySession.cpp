@@ -267,3 +267,4 @@ qsizetype LobbySession::heldLineCount() const { return d->lines.size() + d->read
 qsizetype LobbySession::heldByteCount() const { return d->socket->bytesAvailable() + d->reader.pendingBytes(); }
 bool LobbySession::hasLinesToHandleNow() const { return d->hasWorkNow(); }
 void LobbySession::setLookupDeadlineMs(int ms) { d->fetcher->setDeadlineMs(ms); }
+void LobbySession::assumeLoginForTesting(const LobbyLogin& login) { d->login = login; }

@@ -95,6 +95,9 @@ public:
 
     // Feeds received bytes as if the socket had read them (fuzzers and benchmarks).
     void feedForTesting(const QByteArray& bytes);
+    // Takes the login (own nick, channel) as open() would, without opening a connection, so
+    // fed lines are read as this user's (fuzzers and benchmarks).
+    void assumeLoginForTesting(const LobbyLogin& login);
 
 signals:
     // The status tick (once a second) found a new status; Closing and Error run Disconnect
