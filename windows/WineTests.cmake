@@ -32,11 +32,12 @@ endforeach()
 
 # Tests named Desktop* open windows and send keys: they need the X server scripts/test runs
 # ctest under, one at a time like the other X11 tests. The 32-bit program reads back GTA2's
-# key that the 64-bit one wrote, in the same prefix.
+# key that the 64-bit one wrote, in the same prefix. The others run in a network namespace of
+# their own, where a ping can go unanswered without anything leaving the machine.
 set(no_desktop_filter "--gtest_filter=-Desktop*:CrossViewReader.*")
-add_test(NAME wine_backends_i686 COMMAND ${wine_runner} wine ${windows_tests_i686} ${no_desktop_filter})
+add_test(NAME wine_backends_i686 COMMAND ${wine_runner} --own-network wine ${windows_tests_i686} ${no_desktop_filter})
 add_test(NAME wine_backends_x86_64
-         COMMAND ${wine_runner} wine64 ${windows_tests_x86_64} ${no_desktop_filter}
+         COMMAND ${wine_runner} --own-network wine64 ${windows_tests_x86_64} ${no_desktop_filter}
                  --then wine ${windows_tests_i686} --gtest_filter=CrossViewReader.*)
 set_tests_properties(wine_backends_i686 wine_backends_x86_64 PROPERTIES LABELS windows TIMEOUT 300)
 add_test(NAME wine_desktop_i686 COMMAND ${wine_runner} --display wine ${windows_tests_i686} --gtest_filter=Desktop*)

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Runs Windows test programs under Wine in a fresh 64-bit prefix of their own, removed after.
-#   run-under-wine.sh [--display] LOADER PROGRAM [ARGS...] [--then LOADER PROGRAM [ARGS...]]...
+#   run-under-wine.sh [--display] [--own-network] LOADER PROGRAM [ARGS...] [--then LOADER PROGRAM [ARGS...]]...
 # LOADER is "wine" (32-bit programs) or "wine64". The programs run one after the other in the
 # same prefix, so a later one sees what an earlier one left in its registry. Without --display
 # no X server is offered to Wine; with it, DISPLAY must name one (scripts/test runs ctest under
-# xvfb-run). Fails, never skips, when Wine or a program is missing: scripts/deps installs both.
+# xvfb-run). With --own-network they run in a network namespace of their own holding only
+# loopback, where echo requests to $SKELMAR_SILENT_ADDRESS (127.0.0.2) go unanswered, so a ping
+# can time out without a packet leaving the machine (needs root, as the namespace tests do).
+# Fails, never skips, when Wine or a program is missing: scripts/deps installs both.
 set -uo pipefail
 
 display=no
-if [ "${1:-}" = --display ]; then
-  display=yes
+own_network=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --display) display=yes ;;
+    --own-network) own_network=yes ;;
+    --inside-own-network) own_network=inside ;;
+    *) break ;;
+  esac
   shift
-fi
+done
+programs_and_arguments=("$@")
 
 fail() {
   echo "run-under-wine: $*" >&2
@@ -46,6 +56,24 @@ for step in "${steps[@]}"; do
   [ -f "$2" ] || fail "$2 was not built: the mingw-w64 compilers are missing or the Windows build failed (run scripts/deps, then build again)"
 done
 wineserver_path=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+if [ $own_network = yes ]; then
+  args=(--inside-own-network)
+  [ $display = yes ] && args+=(--display)
+  exec unshare --net -- "$0" "${args[@]}" "${programs_and_arguments[@]}"
+fi
+if [ $own_network = inside ]; then
+  export SKELMAR_SILENT_ADDRESS=127.0.0.2
+  ip link set lo up || fail "cannot bring up loopback in the test's network namespace"
+  nft -f - <<NFT || fail "cannot silence $SKELMAR_SILENT_ADDRESS with nft (Debian: nftables; run scripts/deps)"
+table ip skelmar_wine_test {
+  chain input {
+    type filter hook input priority 0;
+    ip daddr $SKELMAR_SILENT_ADDRESS icmp type echo-request drop
+  }
+}
+NFT
+fi
 
 if [ $display = yes ]; then
   [ -n "${DISPLAY:-}" ] || fail "this test needs an X server: run it under xvfb-run (scripts/test does)"
