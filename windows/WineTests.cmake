@@ -33,12 +33,17 @@ endforeach()
 # Tests named Desktop* open windows and send keys: they need the X server scripts/test runs
 # ctest under, one at a time like the other X11 tests. The 32-bit program reads back GTA2's
 # key that the 64-bit one wrote, in the same prefix. The others run in a network namespace of
-# their own, where a ping can go unanswered without anything leaving the machine.
-set(no_desktop_filter "--gtest_filter=-Desktop*:CrossViewReader.*")
-add_test(NAME wine_backends_i686 COMMAND ${wine_runner} --own-network wine ${windows_tests_i686} ${no_desktop_filter})
+# their own, where a ping can go unanswered without anything leaving the machine. The code page
+# tests run again with a Cyrillic locale, which gives the program the ANSI code page 1251.
+set(no_desktop_filter "--gtest_filter=-Desktop*:CrossViewReader.*:AnsiCodePageCyrillic.*")
+set(cyrillic_filter "--gtest_filter=AnsiCodePage*")
+add_test(NAME wine_backends_i686
+         COMMAND ${wine_runner} --own-network wine ${windows_tests_i686} ${no_desktop_filter}
+                 --then LC_ALL=ru_RU.UTF-8 wine ${windows_tests_i686} ${cyrillic_filter})
 add_test(NAME wine_backends_x86_64
          COMMAND ${wine_runner} --own-network wine64 ${windows_tests_x86_64} ${no_desktop_filter}
-                 --then wine ${windows_tests_i686} --gtest_filter=CrossViewReader.*)
+                 --then wine ${windows_tests_i686} --gtest_filter=CrossViewReader.*
+                 --then LC_ALL=ru_RU.UTF-8 wine64 ${windows_tests_x86_64} ${cyrillic_filter})
 set_tests_properties(wine_backends_i686 wine_backends_x86_64 PROPERTIES LABELS windows TIMEOUT 300)
 add_test(NAME wine_desktop_i686 COMMAND ${wine_runner} --display wine ${windows_tests_i686} --gtest_filter=Desktop*)
 add_test(NAME wine_desktop_x86_64 COMMAND ${wine_runner} --display wine64 ${windows_tests_x86_64} --gtest_filter=Desktop*)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Windows test programs under Wine in a fresh 64-bit prefix of their own, removed after.
 #   run-under-wine.sh [--display] [--own-network] LOADER PROGRAM [ARGS...] [--then LOADER PROGRAM [ARGS...]]...
-# LOADER is "wine" (32-bit programs) or "wine64". The programs run one after the other in the
+# LOADER is "wine" (32-bit programs) or "wine64"; NAME=VALUE words before it set the program's
+# environment (LC_ALL=ru_RU.UTF-8 gives it a Cyrillic ANSI code page). The programs run one after the other in the
 # same prefix, so a later one sees what an earlier one left in its registry. Without --display
 # no X server is offered to Wine; with it, DISPLAY must name one (scripts/test runs ctest under
 # xvfb-run). With --own-network they run in a network namespace of their own holding only
@@ -52,6 +53,7 @@ steps+=("$(printf '%q ' "${current[@]}")")
 
 for step in "${steps[@]}"; do
   eval "set -- $step"
+  while [[ $# -gt 2 && $1 == *=* ]]; do shift; done
   loader=$(loader_path "$1") || fail "$1 is not installed (Debian: wine, wine64, wine32:i386; run scripts/deps)"
   [ -f "$2" ] || fail "$2 was not built: the mingw-w64 compilers are missing or the Windows build failed (run scripts/deps, then build again)"
 done
@@ -101,10 +103,15 @@ echo "run-under-wine: prefix made in $((SECONDS - started)) s"
 status=0
 for step in "${steps[@]}"; do
   eval "set -- $step"
+  assignments=()
+  while [[ $1 == *=* ]]; do
+    assignments+=("$1")
+    shift
+  done
   loader=$(loader_path "$1")
   shift
-  echo "run-under-wine: $(basename "$loader") $*"
-  "$loader" "$@" </dev/null
+  echo "run-under-wine: ${assignments[*]} $(basename "$loader") $*"
+  env "${assignments[@]}" "$loader" "$@" </dev/null
   rc=$?
   if [ $rc -ne 0 ]; then
     echo "run-under-wine: $(basename "$1") ended with exit code $rc" >&2
