@@ -22,7 +22,9 @@ inline std::wstring freshFolder(const std::wstring& name)
     const DWORD length = GetTempPathW(MAX_PATH, temp);
     if (length == 0 || length >= MAX_PATH)
         return std::wstring();
-    const std::wstring folder = std::wstring(temp, length) + name + L"." + std::to_wstring(GetCurrentProcessId());
+    static int made = 0;
+    const std::wstring folder =
+        std::wstring(temp, length) + name + L"." + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(++made);
     return CreateDirectoryW(folder.c_str(), nullptr) ? folder : std::wstring();
 }
 
@@ -31,7 +33,9 @@ inline bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_
 // The whole file, or nothing when it cannot be read.
 inline std::string read(const std::wstring& path)
 {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Shared for writing: the programs that write the logs keep them open.
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::string();
     std::string text;
