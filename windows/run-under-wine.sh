@@ -110,7 +110,7 @@ for step in "${steps[@]}"; do
   done
   loader=$(loader_path "$1")
   shift
-  echo "run-under-wine: ${assignments[*]} $(basename "$loader") $*"
+  echo "run-under-wine: ${assignments[*]:+${assignments[*]} }$(basename "$loader") $*"
   env "${assignments[@]}" "$loader" "$@" </dev/null
   rc=$?
   if [ $rc -ne 0 ]; then

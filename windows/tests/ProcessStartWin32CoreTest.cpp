@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ std::string utf8(const std::wstring& text)
     std::string out(size > 0 ? size_t(size) : 0, '\0');
     if (size > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::vector<std::wstring> ownEnvironment()
+{
+    std::vector<std::wstring> out;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; entry && *entry; entry += std::wcslen(entry) + 1)
+        out.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
     return out;
 }
 
@@ -70,9 +81,12 @@ TEST(ProcessStartWin32, AProgramInAFolderWithBlanksGetsItsArgumentsAndFolder)
     // A decoy where a search of the path piece by piece would look first.
     ASSERT_TRUE(CopyFileW(program.c_str(), (root + L"\\Program.exe").c_str(), FALSE));
 
+    // The log's name reaches the program only through the environment it is given.
     const std::wstring log = root + L"\\args.log";
-    ASSERT_TRUE(SetEnvironmentVariableW(L"SKELMAR_ARGS_LOG", log.c_str()));
-    const StartOutcome outcome = startDetached(program, kTrickyArguments, gameFolder, SW_SHOWNORMAL);
+    ASSERT_EQ(GetEnvironmentVariableW(L"SKELMAR_ARGS_LOG", nullptr, 0), 0u);
+    std::vector<std::wstring> environment = ownEnvironment();
+    environment.push_back(L"SKELMAR_ARGS_LOG=" + log);
+    const StartOutcome outcome = startDetached(program, kTrickyArguments, gameFolder, SW_SHOWNORMAL, &environment);
     ASSERT_TRUE(outcome.started) << outcome.problem;
     EXPECT_NE(outcome.processId, 0u);
     ASSERT_TRUE(test_files::waitFor([&] { return test_files::exists(log); }, 30000)) << "the program never wrote its log";

@@ -4,7 +4,30 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace process_win32 {
+namespace {
+
+// The block CreateProcessW takes: entries sorted by name regardless of case, as Windows keeps
+// them, each ending in a NUL, and one more NUL at the end.
+std::wstring environmentBlock(std::vector<std::wstring> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring block;
+    for (const std::wstring& entry : entries) {
+        if (entry.empty() || entry.find(L'\0') != std::wstring::npos)
+            continue; // would end the block early
+        block += entry;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
+} // namespace
 
 std::wstring quoteArgument(const std::wstring& argument)
 {
@@ -43,7 +66,8 @@ std::wstring commandLine(const std::wstring& program, const std::vector<std::wst
 }
 
 StartOutcome startDetached(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                           const std::wstring& workingFolder, int showCommand)
+                           const std::wstring& workingFolder, int showCommand,
+                           const std::vector<std::wstring>* environment)
 {
     StartOutcome outcome;
     if (program.find(L'"') != std::wstring::npos) {
@@ -58,8 +82,10 @@ StartOutcome startDetached(const std::wstring& program, const std::vector<std::w
     PROCESS_INFORMATION process{};
     // The program is named on its own as well, so a path with blanks is never searched for
     // piece by piece ("C:\Program.exe" before "C:\Program Files\...").
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process)) {
+    std::wstring block = environment ? environmentBlock(*environment) : std::wstring();
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        environment ? block.data() : nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(),
+                        &startup, &process)) {
         outcome.problem = systemMessage(GetLastError());
         return outcome;
     }

@@ -20,9 +20,11 @@ struct StartOutcome {
 };
 
 // Starts `program` (a full path) with `arguments` in `workingFolder` (the caller's when empty),
-// its window shown as `showCommand` says (SW_SHOWNORMAL, SW_SHOWMAXIMIZED, ...). Nothing is
-// waited for and no handle is kept: the program outlives the caller.
+// its window shown as `showCommand` says (SW_SHOWNORMAL, SW_SHOWMAXIMIZED, ...), with the
+// caller's environment or, when given, exactly `environment` ("NAME=value" entries). Nothing
+// is waited for and no handle is kept: the program outlives the caller.
 StartOutcome startDetached(const std::wstring& program, const std::vector<std::wstring>& arguments,
-                           const std::wstring& workingFolder, int showCommand);
+                           const std::wstring& workingFolder, int showCommand,
+                           const std::vector<std::wstring>* environment = nullptr);
 
 } // namespace process_win32
