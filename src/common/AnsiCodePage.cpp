@@ -1,5 +1,7 @@
 #include "AnsiCodePage.h"
 
+// Off Windows only: Windows converts with its own code page (win32/AnsiCodePageWin32.cpp).
+#ifndef _WIN32
 #include <array>
 
 namespace {
@@ -49,3 +51,4 @@ QString fromAnsi(const QByteArray& bytes)
         out.append(QChar(decodeByte(static_cast<unsigned char>(b))));
     return out;
 }
+#endif

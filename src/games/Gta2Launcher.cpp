@@ -10,6 +10,12 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include "platform/win32/ProcessStartWin32Core.h"
+
+#include <windows.h>
+#endif
+
 namespace {
 
 // What is kept of the runner's output for the message; the rest is read and dropped.
@@ -211,6 +217,23 @@ void Gta2Launcher::importFinished()
 void Gta2Launcher::startGame()
 {
     Pending& p = *pending_;
+#ifdef Q_OS_WIN
+    if (p.runner.isEmpty()) {
+        // CreateProcessW with arguments quoted for the game's own parsing; an empty environment
+        // means the program's own, as it does for QProcess.
+        std::vector<std::wstring> environment;
+        for (const QString& entry : setup_.environment.toStringList())
+            environment.push_back(entry.toStdWString());
+        const process_win32::StartOutcome outcome =
+            process_win32::startDetached(p.exePath.toStdWString(), {L"-n"}, p.folder.toStdWString(), SW_SHOWNORMAL,
+                                         environment.empty() ? nullptr : &environment);
+        if (!outcome.started)
+            finishLater(Failure::StartFailed, startFailedMessage(p.runner, QString::fromStdString(outcome.problem)));
+        else
+            finishLater(std::nullopt);
+        return;
+    }
+#endif
     QProcess game;
     if (p.runner.isEmpty()) {
         game.setProgram(p.exePath);

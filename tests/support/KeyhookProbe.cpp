@@ -24,7 +24,8 @@ QByteArray build()
                                    QStringLiteral("-s"), QStringLiteral("-I"), QStringLiteral(SKELMAR_SOURCE_DIR "/src"),
                                    QStringLiteral("-o"), exe,
                                    QStringLiteral(SKELMAR_SOURCE_DIR "/tests/support/keyhook-probe/keyhook_probe.cpp"),
-                                   QStringLiteral(SKELMAR_SOURCE_DIR "/src/platform/win32/KeyGrabWin32.cpp")};
+                                   QStringLiteral(SKELMAR_SOURCE_DIR "/src/platform/win32/KeyGrabWin32.cpp"),
+                                   QStringLiteral(SKELMAR_SOURCE_DIR "/src/platform/win32/SystemMessageWin32.cpp")};
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,17 +1,15 @@
-// Windows plays the file with the system's own sound function. It is called synchronously on a
-// worker thread, so the window goes on while the sound plays and the player learns when it
-// ended: with SND_ASYNC the next alert's sound would cut the previous one off.
+// Windows plays the file with the system's own sound function (WaveOutputWin32Core). It is
+// called synchronously on a worker thread, so the window goes on while the sound plays and the
+// player learns when it ended: with SND_ASYNC the next alert's sound would cut the previous
+// one off.
 #include "desktop/WaveOutput.h"
+
+#include "WaveOutputWin32Core.h"
 
 #include <QDir>
 #include <QThread>
 #include <atomic>
 #include <memory>
-
-#include <windows.h>
-#include <mmsystem.h>
-
-#pragma comment(lib, "winmm.lib")
 
 namespace {
 class SystemWaveOutput : public WaveOutput {
@@ -20,7 +18,7 @@ public:
     {
         if (worker_) {
             worker_->disconnect(this);
-            PlaySoundW(nullptr, nullptr, 0); // stops the sound the worker is waiting on
+            wave_win32::stopPlaying(); // ends the sound the worker is waiting on
             worker_->wait();
             delete worker_;
         }
@@ -30,9 +28,7 @@ public:
     {
         const std::wstring path = QDir::toNativeSeparators(file).toStdWString();
         auto ok = std::make_shared<std::atomic<bool>>(false);
-        worker_ = QThread::create([path, ok] {
-            ok->store(PlaySoundW(path.c_str(), nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT) != FALSE);
-        });
+        worker_ = QThread::create([path, ok] { ok->store(wave_win32::playFile(path).played); });
         connect(worker_, &QThread::finished, this, [this, ok] {
             worker_->wait(); // finished comes just before the thread's very end
             worker_->deleteLater();

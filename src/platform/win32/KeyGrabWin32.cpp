@@ -1,5 +1,6 @@
 #include "KeyGrabWin32.h"
 
+#include "SystemMessageWin32.h"
 #include "platform/GameInterruptingKeys.h"
 
 #include <windows.h>
@@ -20,20 +21,6 @@ LRESULT CALLBACK swallowGameInterruptingKeys(int code, WPARAM message, LPARAM ev
             return 1; // non-zero: Windows drops the event instead of passing it on
     }
     return CallNextHookEx(nullptr, code, message, event);
-}
-
-std::string systemMessage(DWORD error)
-{
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = length && text ? std::string(text, length) : std::string();
-    if (text)
-        LocalFree(text);
-    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ' || out.back() == '.'))
-        out.pop_back();
-    return out.empty() ? "error " + std::to_string(error) : out;
 }
 
 } // namespace

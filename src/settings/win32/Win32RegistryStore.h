@@ -1,8 +1,8 @@
 #pragma once
 #include "settings/RegistryStore.h"
 
-// The Windows registry itself, through the ANSI registry functions. Every call opens the key
-// it needs and closes it before returning; names and text cross as ANSI code page bytes.
+// The Windows registry itself (RegistryWin32Core), with names and text crossing as ANSI code
+// page bytes. GTA2's keys are in the 32-bit view, everything else in the program's own.
 class Win32RegistryStore : public RegistryStore {
 public:
     bool keyExists(qint32 root, const QString& path) override;
