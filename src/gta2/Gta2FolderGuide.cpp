@@ -31,7 +31,7 @@ QString plainCaption(const QString& caption)
 
 QString menuPath(const QString& menuCaption, const QString& itemCaption)
 {
-    return plainCaption(menuCaption) + QStringLiteral(" → ") + plainCaption(itemCaption);
+    return plainCaption(menuCaption) + QStringLiteral(" > ") + plainCaption(itemCaption);
 }
 
 QStringList firstStartAdvice(const Gta2Install& install, const QString& folderMenuPath, const QString& connectCaption)

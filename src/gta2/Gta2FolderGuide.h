@@ -13,7 +13,7 @@
 // "Fish & Chips".
 QString plainCaption(const QString& caption);
 
-// "Tools → GTA2 folder" from the captions of a menu and one of its items.
+// "Tools > GTA2 folder" (as the help text writes menu items) from the captions of a menu and one of its items.
 QString menuPath(const QString& menuCaption, const QString& itemCaption);
 
 // The two chat lines for a start without a known GTA2 folder: choose it with the menu item,

@@ -67,7 +67,7 @@ public:
     void writeGta2NetworkSettings();
     void detectGta2VersionReported();
     void browseForGta2Folder();
-    // "Tools → GTA2 folder", as the menu shows it.
+    // "Tools > GTA2 folder", as the menu shows it.
     QString gta2FolderMenuPath() const;
 
     // Writes GTA2's settings, unloads every window and ends the process.

@@ -3,7 +3,6 @@
 #include "frmSkelmar.h"
 
 #include "WindowPlay.h"
-#include "desktop/TrayAlerts.h"
 #include "instance/InstanceChannel.h"
 
 void frmSkelmar::listenToLaterStarts(InstanceChannel& channel)

@@ -12,22 +12,22 @@ TEST(Gta2FolderGuide, CaptionsLoseTheirAccessKeyMarks)
     EXPECT_EQ(plainCaption("&GTA2 folder"), "GTA2 folder");
     EXPECT_EQ(plainCaption("Fish && Chips"), "Fish & Chips");
     EXPECT_EQ(plainCaption("trailing&"), "trailing");
-    EXPECT_EQ(menuPath("&Tools", "&GTA2 folder"), "Tools → GTA2 folder");
+    EXPECT_EQ(menuPath("&Tools", "&GTA2 folder"), "Tools > GTA2 folder");
 }
 
 TEST(Gta2FolderGuide, AStartWithoutAFolderSaysWhatToDoInTwoLines)
 {
     Gta2Install unknown;
-    const QStringList advice = firstStartAdvice(unknown, "Tools → GTA2 folder", "&Connect to Skelmar server");
+    const QStringList advice = firstStartAdvice(unknown, "Tools > GTA2 folder", "&Connect to Skelmar server");
     ASSERT_EQ(advice.size(), 2);
-    EXPECT_TRUE(advice.at(0).contains("Tools → GTA2 folder")) << advice.at(0).toStdString();
+    EXPECT_TRUE(advice.at(0).contains("Tools > GTA2 folder")) << advice.at(0).toStdString();
     EXPECT_TRUE(advice.at(0).contains("gta2.exe"));
     EXPECT_TRUE(advice.at(1).contains("Connect to Skelmar server")) << advice.at(1).toStdString();
     EXPECT_FALSE(advice.at(1).contains('&'));
 
     Gta2Install known;
     known.gta2Folder = "/games/gta2/";
-    EXPECT_TRUE(firstStartAdvice(known, "Tools → GTA2 folder", "Connect").isEmpty());
+    EXPECT_TRUE(firstStartAdvice(known, "Tools > GTA2 folder", "Connect").isEmpty());
 }
 
 TEST(Gta2FolderGuide, AfterACancelOnlyAFolderThatCanPlayOnlineNeedsNoNote)
@@ -54,11 +54,11 @@ TEST(Gta2FolderGuide, AfterACancelOnlyAFolderThatCanPlayOnlineNeedsNoNote)
     for (const auto& c : cases) {
         Gta2Install g;
         g.gta2Folder = c.folder;
-        const std::optional<QString> note = folderNeededNote(g, "Tools → GTA2 folder");
+        const std::optional<QString> note = folderNeededNote(g, "Tools > GTA2 folder");
         EXPECT_EQ(note.has_value(), c.note) << c.folder.toStdString();
         if (note) {
             EXPECT_TRUE(note->startsWith("Connect needs the GTA2 folder")) << note->toStdString();
-            EXPECT_TRUE(note->contains("Tools → GTA2 folder"));
+            EXPECT_TRUE(note->contains("Tools > GTA2 folder"));
         }
         EXPECT_EQ(g.gta2Version, "") << "the window's state is left alone";
     }

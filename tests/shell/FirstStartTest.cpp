@@ -49,7 +49,7 @@ TEST_F(FirstStart, TheChatViewSaysToChooseTheFolderThenConnect)
     ASSERT_GE(first, 0) << w.chatText().toStdString();
     ASSERT_LT(first + 1, lines.size());
     // The advice names the menu item and the button as the window shows them.
-    EXPECT_TRUE(lines.at(first).contains("Tools → GTA2 folder")) << lines.at(first).toStdString();
+    EXPECT_TRUE(lines.at(first).contains("Tools > GTA2 folder")) << lines.at(first).toStdString();
     EXPECT_EQ(w.mnuSettingsGTA2EXE->text(), "&GTA2 folder");
     EXPECT_TRUE(lines.at(first + 1).contains("Connect to Skelmar server")) << lines.at(first + 1).toStdString();
 }

@@ -100,9 +100,12 @@ TEST_F(WindowScreenshots, TheMainWindowWithGamesListed)
     QTest::keyClicks(w.txtChatMsg, "gg, who hosts next?");
     QTest::keyClick(w.txtChatMsg, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return w.chatText().contains("gg, who hosts next?"); }));
+    // The status line follows the socket once a second.
+    ASSERT_TRUE(waitUntil([&] { return w.lblStatus->text() == "Connected"; }));
     QCoreApplication::processEvents();
 
-    const QPixmap shot = w.screen()->grabWindow(0);
+    const QRect outer = w.frameGeometry();
+    const QPixmap shot = w.screen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height());
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(screenshotPath("main-window.png")));
 
@@ -147,4 +150,24 @@ TEST_F(WindowScreenshots, TheAboutAndHelpWindows)
     EXPECT_TRUE(helpShot.save(screenshotPath("help-window.png")));
     EXPECT_TRUE(help->txtHelp->toPlainText().startsWith("Skelmar - the lobby for GTA2 network games"));
     delete help;
+}
+
+TEST_F(WindowScreenshots, TheFirstStartInAnEmptyHome)
+{
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("offscreen")) << "needs an X server";
+    store->deleteValue(hkey::LocalMachine, QStringLiteral("SOFTWARE\\Skelmar"), QStringLiteral("GTA2folder"));
+    const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", home.filePath("no-wine").toLocal8Bit());
+    frmSkelmar& w = start();
+    w.move(0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.txtChat->toPlainText().contains("choose its folder")) << w.chatText().toStdString();
+    const QRect outer = w.frameGeometry();
+    EXPECT_TRUE(w.screen()->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+                    .save(screenshotPath("first-start.png")));
+    if (savedPrefix.isNull())
+        qunsetenv("WINEPREFIX");
+    else
+        qputenv("WINEPREFIX", savedPrefix);
 }
