@@ -86,8 +86,17 @@ int main(int argc, char** argv)
     QLockFile instanceLock(home + QStringLiteral("/skelmar.lock"));
     instanceLock.setStaleLockTime(0);
     const QString channelName = InstanceChannel::serverNameForHome(home);
-    if (!instanceLock.tryLock(0))
-        return handOverToRunningCopy(channelName, commandLine, home);
+    if (!instanceLock.tryLock(0)) {
+        if (instanceLock.error() == QLockFile::LockFailedError)
+            return handOverToRunningCopy(channelName, commandLine, home);
+        // Not another copy: the home itself is the trouble.
+        std::fprintf(stderr,
+                     "Skelmar cannot make its lock file in %s (%s).\nCheck that the folder exists and that you may "
+                     "write to it, or set SKELMAR_HOME to another folder.\n",
+                     qPrintable(QDir::toNativeSeparators(home)),
+                     instanceLock.error() == QLockFile::PermissionError ? "permission denied" : "unknown error");
+        return 1;
+    }
     InstanceChannel laterStarts(channelName);
     QString channelProblem;
     const bool listening = laterStarts.listen(&channelProblem);

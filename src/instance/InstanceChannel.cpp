@@ -89,19 +89,25 @@ void InstanceChannel::readFrom(QLocalSocket* socket)
 {
     if (socket->property("handled").toBool())
         return;
+    const auto refuseTooLong = [this, socket] {
+        socket->setProperty("handled", true);
+        socket->abort();
+        emit requestRefused(QStringLiteral("Another start of Skelmar sent a request longer than %1 bytes; it was "
+                                           "ignored.")
+                                .arg(instance_request::MaxMessageBytes));
+    };
     if (!socket->canReadLine()) {
         // A full buffer without a line end is no request of ours.
-        if (socket->bytesAvailable() >= instance_request::MaxMessageBytes) {
-            socket->setProperty("handled", true);
-            socket->abort();
-            emit requestRefused(QStringLiteral("Another start of Skelmar sent a request longer than %1 bytes; it was "
-                                               "ignored.")
-                                    .arg(instance_request::MaxMessageBytes));
-        }
+        if (socket->bytesAvailable() >= instance_request::MaxMessageBytes)
+            refuseTooLong();
+        return;
+    }
+    QByteArray line = socket->readLine(instance_request::MaxMessageBytes + 1);
+    if (!line.endsWith('\n')) {
+        refuseTooLong();
         return;
     }
     socket->setProperty("handled", true);
-    QByteArray line = socket->readLine(instance_request::MaxMessageBytes + 1);
     line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);

@@ -106,17 +106,24 @@ TEST_F(InstanceChannelTest, FloodingOrSilentSendersDoNotBlockTheNextOne)
     ASSERT_TRUE(running.listen(nullptr));
     QSignalSpy refused(&running, &InstanceChannel::requestRefused);
     QSignalSpy raise(&running, &InstanceChannel::bringToFrontRequested);
+    QSignalSpy join(&running, &InstanceChannel::joinRequested);
 
     QLocalSocket flood;
     flood.connectToServer(name);
     ASSERT_TRUE(flood.waitForConnected(2000));
     flood.write(QByteArray(100000, 'x'));
+    QLocalSocket longLine;
+    longLine.connectToServer(name);
+    ASSERT_TRUE(longLine.waitForConnected(2000));
+    longLine.write("SKELMAR JOIN " + QByteArray(600, 'a') + "\n");
     QLocalSocket silent;
     silent.connectToServer(name);
     ASSERT_TRUE(silent.waitForConnected(2000));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 1; }, 5000));
-    EXPECT_TRUE(refused.first().first().toString().contains("longer than"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 2; }, 5000));
+    for (const QList<QVariant>& why : refused)
+        EXPECT_TRUE(why.first().toString().contains("longer than")) << why.first().toString().toStdString();
+    EXPECT_EQ(join.size(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 5000))
         << "the silent sender is dropped after the deadline";
 

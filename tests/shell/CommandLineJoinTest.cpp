@@ -146,3 +146,19 @@ TEST_F(SecondStart, WithTheFirstCopyDeafTheSecondSaysSoAndFails)
     ASSERT_TRUE(lock.tryLock(0)); // a first copy that never listens
     EXPECT_EQ(secondStart({}), 1);
 }
+
+// A lock that cannot be made is no sign of another copy: the start says why and fails.
+TEST_F(SecondStart, AHomeThatCannotHoldTheLockIsReportedNotTakenForASecondCopy)
+{
+    QFile notAFolder(home.filePath("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SKELMAR_HOME", notAFolder.fileName());
+    start.setProcessEnvironment(env);
+    start.start(QStringLiteral(SKELMAR_EXECUTABLE), {});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    EXPECT_EQ(start.exitCode(), 1);
+    EXPECT_TRUE(start.readAllStandardError().contains("cannot make its lock file"));
+}

@@ -110,6 +110,8 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
     EXPECT_TRUE(w.cmdJoin->isHidden());
     EXPECT_TRUE(w.lstTime->isHidden());
     EXPECT_TRUE(w.cboCountry->isHidden());
+    EXPECT_EQ(w.cboCountry->maxVisibleItems(), 20);
+    EXPECT_TRUE(w.lblPingCaption->toolTip().contains("milliseconds")) << "says what the column shows";
     for (const QListView* column : {w.lstVersion, w.lstPing, w.lstCountry}) {
         EXPECT_TRUE(column->isEnabled()) << "drawn in the normal text colour";
         EXPECT_EQ(column->selectionMode(), QAbstractItemView::NoSelection);
