@@ -3,6 +3,7 @@
 #include "common/SkelmarHome.h"
 #include "discovery/ThreadedNameLookup.h"
 #include "games/PingService.h"
+#include "instance/InstanceChannel.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
@@ -11,6 +12,7 @@
 #include "ui/DesktopDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLockFile>
 #include <cstdio>
 
@@ -38,6 +40,23 @@ QString commandLineText(int argc, char** argv)
         words << QString::fromLocal8Bit(argv[i]);
     return words.join(u' ');
 }
+
+// The second start: the running copy comes to the front (and joins the address, if one was
+// given). Status 0 once it has taken the request.
+int handOverToRunningCopy(const QString& channelName, const QString& commandLine, const QString& home)
+{
+    InstanceRequest request;
+    if (!commandLine.trimmed().isEmpty())
+        request = InstanceRequest{InstanceRequest::Kind::Join, commandLine};
+    const QString failure = InstanceChannel::send(channelName, request);
+    if (failure.isEmpty())
+        return 0;
+    std::fprintf(stderr,
+                 "Skelmar is already running for the home %s, but it could not be asked to come to the front: %s\n"
+                 "Switch to its window, or end it and start Skelmar again.\n",
+                 qPrintable(QDir::toNativeSeparators(home)), qPrintable(failure));
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,11 +79,27 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(SKELMAR_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One copy per home: a second start ends at once, without a word.
-    QLockFile instanceLock(skelmarHome() + QStringLiteral("/skelmar.lock"));
+    // One copy per home: the lock decides which start is the first. A later start hands its
+    // wish (come to the front, or join an address) to the first one and ends.
+    const QString home = skelmarHome();
+    const QString commandLine = commandLineText(argc, argv);
+    QLockFile instanceLock(home + QStringLiteral("/skelmar.lock"));
     instanceLock.setStaleLockTime(0);
-    if (!instanceLock.tryLock(0))
-        return 0;
+    const QString channelName = InstanceChannel::serverNameForHome(home);
+    if (!instanceLock.tryLock(0)) {
+        if (instanceLock.error() == QLockFile::LockFailedError)
+            return handOverToRunningCopy(channelName, commandLine, home);
+        // Not another copy: the home itself is the trouble.
+        std::fprintf(stderr,
+                     "Skelmar cannot make its lock file in %s (%s).\nCheck that the folder exists and that you may "
+                     "write to it, or set SKELMAR_HOME to another folder.\n",
+                     qPrintable(QDir::toNativeSeparators(home)),
+                     instanceLock.error() == QLockFile::PermissionError ? "permission denied" : "unknown error");
+        return 1;
+    }
+    InstanceChannel laterStarts(channelName);
+    QString channelProblem;
+    const bool listening = laterStarts.listen(&channelProblem);
 
     // The program's ways out to the system, wired once here.
     ThreadedNameLookup lookup;
@@ -80,7 +115,12 @@ int main(int argc, char** argv)
     // When pings cannot work at all, the chat view says why (once), instead of every ping
     // quietly showing "-".
     pings.setNoticeSink([&window](const QString& text) { window.displaychat(text); });
-    window.Form_Load(commandLineText(argc, argv));
+    window.listenToLaterStarts(laterStarts);
+    if (!listening)
+        window.displaychat(QStringLiteral("Another start of Skelmar in this home cannot reach this one (%1); it will "
+                                          "end without bringing this window to the front.")
+                               .arg(channelProblem));
+    window.Form_Load(commandLine);
     if (window.hasEnded())
         return window.exitStatus;
     return app.exec();

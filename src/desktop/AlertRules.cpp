@@ -3,6 +3,9 @@
 #include "common/Variant.h"
 
 namespace {
+// A bare number in the tooltip does not say that it is a round-trip time.
+const QString kMilliseconds = QStringLiteral(" ms");
+
 QString hostedText(const QString& host, const QString& detail)
 {
     return QStringLiteral("Skelmar, ") + host + QStringLiteral(" has hosted ( ") + detail + QStringLiteral(" )");
@@ -29,7 +32,7 @@ std::vector<Alert> announcementAlerts(const AlertSettings& s, bool minimized, co
     // A host with no answer has the ping text "-", whose value is 0: never close.
     const double ping = numbers::leading(pingText);
     if (ping != 0 && numbers::leading(s.pingThresholdText) >= ping && s.flash3 != 0 && minimized)
-        alerts.push_back({s.sound3 != 0, alert_sounds::CloseGame, hostedText(hostNick, pingText)});
+        alerts.push_back({s.sound3 != 0, alert_sounds::CloseGame, hostedText(hostNick, pingText + kMilliseconds)});
 
     return alerts;
 }
@@ -42,6 +45,6 @@ std::optional<Alert> joinAlert(const AlertSettings& s, bool minimized, const QSt
         numbers::leading(s.pingThresholdText) >= numbers::leading(pingText) + 1 && s.flash3 != 0 && minimized)
         return Alert{s.sound3 != 0, alert_sounds::CloseJoiner,
                      QStringLiteral("Skelmar, ") + joiningNick + QStringLiteral(" has joined ( ") + pingText +
-                         QStringLiteral(" )")};
+                         kMilliseconds + QStringLiteral(" )")};
     return std::nullopt;
 }

@@ -27,6 +27,20 @@ bool endsWithSeparator(const QString& path)
 #endif
 }
 
+QString missingExecutableText(const QString& folder)
+{
+    return QStringLiteral("There is no gta2.exe in %1.\n\nChoose the folder GTA2 is installed in: the one that holds "
+                          "gta2.exe (usually %2 under Program Files).")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(QStringLiteral("Rockstar Games/GTA2")));
+}
+
+QString versionlessExecutableText(const QString& folder)
+{
+    return QStringLiteral("The gta2.exe in %1 carries no version information, so it is no GTA2 that Skelmar knows."
+                          "\n\nChoose the folder of an installed GTA2 of release 9.6, 9.6F, 10.3 or 10.5.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace
 
 void detectGta2Version(Gta2Install& install)
@@ -55,7 +69,7 @@ void detectGta2Version(Gta2Install& install)
         install.versionLabel = release.label;
 }
 
-void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner)
+FolderChoice browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner, const QString& startFolder)
 {
     // A choice that is not kept must not leave the label or version text of the folder that
     // was turned down next to the folder that is still in use.
@@ -65,16 +79,18 @@ void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner)
         install.gta2Version.clear();
     };
 
+    QString openAt = startFolder;
     for (;;) {
         install.gta2Version.clear();
-        const auto picked = dialogs.pickFolder(owner, kPickerTitle);
+        const auto picked = dialogs.pickFolder(owner, kPickerTitle, openAt);
         if (!picked) {
             restore();
-            return;
+            return FolderChoice::Cancelled;
         }
         QString folder = *picked;
         if (const qsizetype nul = folder.indexOf(QChar(0)); nul >= 0)
             folder.truncate(nul);
+        const QString chosen = folder;
         if (!folder.isEmpty()) {
             if (!endsWithSeparator(folder))
                 folder += QDir::separator();
@@ -93,8 +109,15 @@ void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner)
             dialogs.message(owner, QStringLiteral("Version ") + install.gta2VersionText + QStringLiteral(" is not a known GTA2 executable"),
                             kProgramName);
         } else if (!install.gta2Version.isEmpty()) {
-            return;
+            return FolderChoice::Chosen;
+        } else if (!folder.isEmpty()) {
+            // Reopening the picker without a word left users guessing what was wrong.
+            dialogs.message(owner, QFileInfo(install.gta2ExePath).isFile() ? versionlessExecutableText(chosen)
+                                                                           : missingExecutableText(chosen),
+                            kProgramName);
         }
+        if (!chosen.isEmpty())
+            openAt = chosen;
         restore();
     }
 }

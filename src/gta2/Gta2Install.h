@@ -24,15 +24,20 @@ struct Gta2Install {
 // read; the caller reports "Error determining GTA2 version number: " + the description.
 void detectGta2Version(Gta2Install& install);
 
+// How a browse for the GTA2 folder ended.
+enum class FolderChoice { Chosen, Cancelled };
+
 // Lets the user pick the GTA2 folder until one holds a usable release or the user cancels.
-// A demo or an unknown release is explained in a message box and the picker opens again; a
-// folder without a readable executable reopens it silently. On a supported release the new
+// The picker opens at startFolder first and, after a refused folder, at that folder. A demo,
+// an unknown release, a folder without gta2.exe and a gta2.exe without version information
+// are each explained in a message box and the picker opens again. On a supported release the new
 // folder (with a trailing separator) is kept; on cancel the previous folder, version text and
 // label come back and gta2Version stays empty until the next detectGta2Version.
 // Afterwards the caller sets txtGTA2folder to gta2Folder and lblGTA2ver to versionLabel.
 // Raises AppError (with the previous folder restored) when a chosen executable cannot be
 // read; the caller reports "Error reading folder" and the description.
-void browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner);
+FolderChoice browseForGta2Folder(Gta2Install& install, Dialogs& dialogs, QWidget* owner,
+                                 const QString& startFolder);
 
 // The GTA2 Manager executable in gta2Folder, empty when there is none. On Windows the short
 // name GTA2MA~1.EXE is tried first; the long name "GTA2 Manager.exe" (and, off Windows, the

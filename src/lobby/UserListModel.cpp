@@ -8,7 +8,10 @@ UserListModel::UserListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 UserListModel::~UserListModel() = default;
 
-QString playerCountText(qsizetype count) { return QString::number(count) + QStringLiteral(" players"); }
+QString playerCountText(qsizetype count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" player") : QStringLiteral(" players"));
+}
 
 void UserListModel::follow(LobbySession& session)
 {

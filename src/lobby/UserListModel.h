@@ -41,5 +41,5 @@ private:
     UserList users_;
 };
 
-// What the count beside the list shows: "3 players".
+// What the count beside the list shows: "0 players", "1 player", "3 players".
 QString playerCountText(qsizetype count);

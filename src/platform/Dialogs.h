@@ -13,6 +13,7 @@ public:
     virtual ~Dialogs() = default;
     // A box with only an OK button.
     virtual void message(QWidget* owner, const QString& text, const QString& title, Icon icon = Icon::None) = 0;
-    // The folder the user chose, or nothing when the user cancelled.
-    virtual std::optional<QString> pickFolder(QWidget* owner, const QString& title) = 0;
+    // The folder the user chose, or nothing when the user cancelled. The picker opens at
+    // startFolder.
+    virtual std::optional<QString> pickFolder(QWidget* owner, const QString& title, const QString& startFolder) = 0;
 };

@@ -127,8 +127,10 @@ void WindowPlay::joinFromCommandLine(const QString& address,
     connect(joining_.get(), &JoiningController::chatLine, this, [progress](const QString& text) { progress->said << text; });
     connect(launcher_.get(), &Gta2Launcher::started, this, [report] { report(true); });
     connect(joining_.get(), &JoiningController::launchFailed, this, [report] { report(false); });
-    joining_->cmdJoin_Click(address);
+    joinAddress(address);
 }
+
+void WindowPlay::joinAddress(const QString& address) { joining_->cmdJoin_Click(address); }
 
 void WindowPlay::shutdown()
 {

@@ -38,6 +38,9 @@ public:
     // could not be started.
     // `said` holds what the joining said on the way (why it failed).
     void joinFromCommandLine(const QString& address, std::function<void(bool started, const QStringList& said)> done);
+    // The join of an address (already checked) while the lobby stays open: what the joining
+    // says goes to the chat view.
+    void joinAddress(const QString& address);
     // Program end: the lobby hears that a hosted game is over, and the keys are let go.
     void shutdown();
 

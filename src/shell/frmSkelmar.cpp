@@ -120,15 +120,21 @@ void frmSkelmar::buildControls()
     lstCountry = make<QListView>(client, "lstCountry");
     lstPing = make<QListView>(client, "lstPing");
     lstTime = make<QListView>(client, "lstTime");
-    for (QListView* l : {lstVersion, lstCountry, lstPing, lstTime})
-        l->setEnabled(false);
+    // Only the game column takes clicks; the others show their row's release, ping and
+    // country. They stay enabled so their text is drawn in the normal text colour, not the
+    // disabled grey, but a click neither selects a row nor takes the focus.
+    for (QListView* l : {lstVersion, lstCountry, lstPing, lstTime}) {
+        l->setSelectionMode(QAbstractItemView::NoSelection);
+        l->setFocusPolicy(Qt::NoFocus);
+    }
     lstTime->hide();
 
     lblGamesCaption = makeLabel(client, "Label1", QStringLiteral("Games"));
     lblVersionCaption = makeLabel(client, "Label6", QStringLiteral("Ver."));
     lblVersionCaption->setToolTip(QStringLiteral("version of GTA2"));
     lblPingCaption = makeLabel(client, "Label5", QStringLiteral("Ping"));
-    lblPingCaption->setToolTip(QStringLiteral("Time to live (time remaining until game is removed from list)"));
+    lblPingCaption->setToolTip(
+        QStringLiteral("Round-trip time to the host in milliseconds, measured from this computer (- : no answer)"));
     lblCountryCaption = makeLabel(client, "Label4", QStringLiteral("Country"));
 
     cmdHost = make<QPushButton>(client, "cmdHost", QStringLiteral("&Host"));
@@ -136,6 +142,7 @@ void frmSkelmar::buildControls()
     cmdJoin = make<QPushButton>(client, "cmdJoin", QStringLiteral("J&oin"));
     cmdJoin->hide();
     cboCountry = make<QComboBox>(client, "cboCountry");
+    cboCountry->setMaxVisibleItems(20);
     cboCountry->hide();
     chkDisable = make<QCheckBox>(client, "chkDisable",
                                  QStringLiteral("Disable ALT-TAB,  left Windows key, right Windows key and F8"));

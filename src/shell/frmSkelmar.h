@@ -13,6 +13,7 @@
 
 class ClickableLabel;
 class GameListFeed;
+class InstanceChannel;
 class GameListModel;
 class LobbyConnector;
 class LobbySession;
@@ -66,6 +67,8 @@ public:
     void writeGta2NetworkSettings();
     void detectGta2VersionReported();
     void browseForGta2Folder();
+    // "Tools > GTA2 folder", as the menu shows it.
+    QString gta2FolderMenuPath() const;
 
     // Writes GTA2's settings, unloads every window and ends the process.
     void shutdown();
@@ -95,6 +98,13 @@ public:
     void timerClearOldGames_Timer();
     GameListModel& gameList() const { return *games_; }
     UserListModel& userList() const { return *users_; }
+
+    // Later starts in the same home (frmSkelmarInstance.cpp): they bring the window to the
+    // front, or join the address they were given as the command line would.
+    void listenToLaterStarts(InstanceChannel& channel);
+    // Back from the notification area or the taskbar, raised and active.
+    void bringToFront();
+    void joinForLaterStart(const QString& address);
 
     // Hosting, joining and the key blocker (WindowPlay.cpp).
     class WindowPlay& play() const { return *play_; }

@@ -2,11 +2,16 @@
 #include "frmSkelmar.h"
 
 #include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2FolderGuide.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 
+#include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 void frmSkelmar::txtGTA2folder_Change() { gta2.gta2Folder = txtGTA2folder->text(); }
 
@@ -16,10 +21,20 @@ void frmSkelmar::detectGta2VersionReported()
     lblGTA2ver->setText(gta2.versionLabel);
 }
 
+QString frmSkelmar::gta2FolderMenuPath() const
+{
+    const auto* tools = menuBar()->findChild<QMenu*>(QStringLiteral("mnuSettings"));
+    return menuPath(tools ? tools->title() : QString(), mnuSettingsGTA2EXE->text());
+}
+
 void frmSkelmar::browseForGta2Folder()
 {
     try {
-        ::browseForGta2Folder(gta2, services_.dialogs, this);
+        const QString startFolder = gta2PickerStartFolder(gta2.gta2Folder, QDir::homePath());
+        if (::browseForGta2Folder(gta2, services_.dialogs, this, startFolder) == FolderChoice::Cancelled) {
+            if (const std::optional<QString> note = folderNeededNote(gta2, gta2FolderMenuPath()))
+                displaychat(*note);
+        }
     } catch (const AppError& e) {
         displaychat(QStringLiteral("Error reading folder"));
         displaychat(e.description());

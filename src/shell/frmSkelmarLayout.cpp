@@ -20,10 +20,11 @@
 namespace {
 // The chat view never gets less room than this many lines.
 constexpr int MinChatLines = 3;
-// The narrowest window (twips) still shows the nick, Connect, Host and the game list's first
-// columns. Below 8000 twips the chat area no longer follows the window, so narrower windows
-// are allowed down to here and simply show less of the right-hand side.
-constexpr int MinWindowWidth = 6500;
+// The narrowest window (twips) shows the top row whole, up to Disconnect. It must be wider
+// than the width at which the chat area stops following the window: there the chat input,
+// Send and the user list keep their design places, which lie outside a window that narrow.
+constexpr int MinWindowWidth = 9720;
+static_assert(MinWindowWidth > chat_area::MinFitWidth);
 
 TwipRect twipsOf(const QWidget* w, qreal dpi)
 {

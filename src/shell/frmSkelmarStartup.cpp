@@ -3,6 +3,7 @@
 
 #include "WindowPlay.h"
 #include "games/GameAddress.h"
+#include "gta2/Gta2FolderGuide.h"
 
 #include "AppIcon.h"
 #include "BuildInfo.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 const QString kSettingsKey = QStringLiteral("SOFTWARE\\Skelmar");
@@ -65,8 +67,12 @@ void frmSkelmar::runStartupSteps(const QString& commandLine)
     gta2.gta2ExePath = gta2.gta2ExeDir + gta2.gta2ExeName;
     detectGta2VersionReported();
 
-    if (!commandLine.trimmed().isEmpty())
+    if (!commandLine.trimmed().isEmpty()) {
         joinFromCommandLine(commandLine);
+        return;
+    }
+    for (const QString& line : firstStartAdvice(gta2, gta2FolderMenuPath(), cmdConnect->text()))
+        displaychat(line);
 }
 
 // The program was started to join the game at an address: GTA2 is started for it without the

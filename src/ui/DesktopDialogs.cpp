@@ -20,10 +20,9 @@ void DesktopDialogs::message(QWidget* owner, const QString& text, const QString&
     box.exec();
 }
 
-std::optional<QString> DesktopDialogs::pickFolder(QWidget* owner, const QString& title)
+std::optional<QString> DesktopDialogs::pickFolder(QWidget* owner, const QString& title, const QString& startFolder)
 {
-    // Starts at the top of the file system, where the drives (or mount points) are listed.
-    const QString dir = QFileDialog::getExistingDirectory(owner, title, QDir::rootPath());
+    const QString dir = QFileDialog::getExistingDirectory(owner, title, startFolder);
     if (dir.isEmpty())
         return std::nullopt;
     return QDir::toNativeSeparators(dir);

@@ -5,5 +5,5 @@
 class DesktopDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text, const QString& title, Icon icon) override;
-    std::optional<QString> pickFolder(QWidget* owner, const QString& title) override;
+    std::optional<QString> pickFolder(QWidget* owner, const QString& title, const QString& startFolder) override;
 };

@@ -14,6 +14,17 @@
 
 namespace {
 
+// What is true of the key blocker where the program runs: on Windows a keyboard hook (which
+// Windows 98 lacks), elsewhere key grabs on the X server that GTA2 under Wine draws on.
+QString keyBlockerCaption()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )");
+#else
+    return QStringLiteral("Disable annoying game interrupting keys while GTA2 is running in Wine ( needs an X11 desktop )");
+#endif
+}
+
 QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -107,9 +118,7 @@ void frmSettings::buildLayout()
     proxy->addWidget(txtProxyPort, 2, 1, Qt::AlignLeft);
     proxy->setColumnStretch(1, 1);
 
-    auto* fraKeys = group(
-        QStringLiteral("Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )"),
-        QStringLiteral("fraKeys"), this);
+    auto* fraKeys = group(keyBlockerCaption(), QStringLiteral("fraKeys"), this);
     chkDisable = named(
         new SettingCheckBox(QStringLiteral("&Disable ALT-TAB,  left Windows key, right Windows key and F8"), fraKeys),
         QStringLiteral("chkDisable"));

@@ -3,7 +3,9 @@
 #include "common/Config.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
@@ -36,10 +38,21 @@ frmUpdate::frmUpdate(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblText);
     layout->addWidget(lblHyperlink);
+    // The window's size comes from its contents, which are narrower than its title: without a
+    // floor the title bar would cut the title short.
+    layout->addStrut(titleBarWidth());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmUpdate::~frmUpdate() = default;
+
+int frmUpdate::titleBarWidth() const
+{
+    // The title in the title bar's font, plus room for the window's icon and its buttons.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int icon = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return title.horizontalAdvance(windowTitle()) + 4 * qMax(icon, title.height() + 8);
+}
 
 bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
 {

@@ -22,6 +22,8 @@ protected:
 
 private:
     void lblHyperlink_Click();
+    // The width the window's title needs in a title bar.
+    int titleBarWidth() const;
 
     Dialogs& dialogs_;
 };

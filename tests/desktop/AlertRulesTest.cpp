@@ -24,7 +24,7 @@ AlertSettings watching()
 
 const Alert germany{true, alert_sounds::CountryOne, "Skelmar, bob has hosted ( Germany )"};
 const Alert france{true, alert_sounds::CountryTwo, "Skelmar, bob has hosted ( France )"};
-Alert close(const QString& ping) { return {true, alert_sounds::CloseGame, "Skelmar, bob has hosted ( " + ping + " )"}; }
+Alert close(const QString& ping) { return {true, alert_sounds::CloseGame, "Skelmar, bob has hosted ( " + ping + " ms )"}; }
 } // namespace
 
 TEST(AlertRules, AnnouncementsRaiseTheAlertsOfTheirCountryAndPing)
@@ -126,7 +126,7 @@ TEST(AlertRules, AJoinerMustAnswerStrictlyWithinTheThreshold)
         EXPECT_EQ(alert.has_value(), c.alerts) << c.nick << " " << c.ping;
     }
     EXPECT_EQ(joinAlert(watching(), true, "carol", "me", "149"),
-              (Alert{true, alert_sounds::CloseJoiner, "Skelmar, carol has joined ( 149 )"}));
+              (Alert{true, alert_sounds::CloseJoiner, "Skelmar, carol has joined ( 149 ms )"}));
 
     AlertSettings s = watching();
     s.flash3 = 0;

@@ -105,7 +105,7 @@ TEST_F(TrayAlertsTest, OneAnnouncementCanRaiseTwoAlertsAndBothVoicesPlayInTurn)
     EXPECT_EQ(sound->started, QStringList{voice("Laugh6.wav")});
     sound->end();
     EXPECT_EQ(sound->started, QStringList({voice("Laugh6.wav"), voice("laugh2.wav")}));
-    EXPECT_EQ(tip(), "Skelmar, bob has hosted ( 40 )") << "the second alert's text wins";
+    EXPECT_EQ(tip(), "Skelmar, bob has hosted ( 40 ms )") << "the second alert's text wins";
 }
 
 TEST_F(TrayAlertsTest, NothingSignalsWhileTheWindowIsUp)
@@ -132,7 +132,7 @@ TEST_F(TrayAlertsTest, JoinersAlertOnlyWhenCloseAndNotOurselves)
     EXPECT_FALSE(alerts->timerFlashIcon()->isActive());
     alerts->joinAlert("carol", "me", "149");
     EXPECT_EQ(sound->started, QStringList{voice("laugh1.WAV")});
-    EXPECT_EQ(tip(), "Skelmar, carol has joined ( 149 )");
+    EXPECT_EQ(tip(), "Skelmar, carol has joined ( 149 ms )");
 }
 
 // The alerts read the settings as they are now: an edit in the open settings dialog counts.
@@ -155,7 +155,7 @@ TEST_F(TrayAlertsTest, WithoutAGta2FolderTheAlertStillBlinksAndSetsTheTooltip)
     alerts->joinAlert("carol", "me", "20");
     EXPECT_TRUE(sound->started.isEmpty()) << "no voice file at the bare relative path";
     EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
-    EXPECT_EQ(tip(), "Skelmar, carol has joined ( 20 )");
+    EXPECT_EQ(tip(), "Skelmar, carol has joined ( 20 ms )");
 }
 
 TEST_F(TrayAlertsTest, ADoubleClickOnTheIconAsksForTheWindowBack)
@@ -174,7 +174,7 @@ TEST_F(TrayAlertsTest, ADoubleClickOnTheIconAsksForTheWindowBack)
 
     // The last alert's text stays the tooltip, also at the next minimize.
     EXPECT_TRUE(alerts->windowMinimized());
-    EXPECT_EQ(area.shownToolTip, "Skelmar, carol has joined ( 20 )");
+    EXPECT_EQ(area.shownToolTip, "Skelmar, carol has joined ( 20 ms )");
 }
 
 TEST_F(TrayAlertsTest, TheIconIsPutBackWhileTheWindowIsInTheTray)

@@ -143,28 +143,40 @@ TEST_F(Gta2InstallTest, UnreadableExecutableRaisesAnErrorThatNamesIt)
     Gta2Install kept = installedAt(gameFolder("Kept", 9, 6, 0, 1) + sep);
     const Gta2Install before = kept;
     dialogs.folders = {folder};
-    EXPECT_THROW(browseForGta2Folder(kept, dialogs, nullptr), AppError);
+    EXPECT_THROW(browseForGta2Folder(kept, dialogs, nullptr, root.path()), AppError);
     EXPECT_EQ(kept.gta2Folder, before.gta2Folder);
     EXPECT_EQ(kept.versionLabel, "9.6");
 }
 
 #endif
 
-// The whole loop: the demo and an unknown release are explained, a folder without the game
-// reopens the picker silently, cancel brings the previous folder back.
+// The whole loop: the demo, an unknown release, a folder without the game and a gta2.exe
+// without version information are explained and the picker opens again where the user was;
+// cancel brings the previous folder back.
 TEST_F(Gta2InstallTest, BrowseExplainsRefusedFoldersAndCancelRestores)
 {
     const QString previous = gameFolder("Current", 10, 5, 0, 0) + sep;
     Gta2Install g = installedAt(previous);
-    dialogs.folders = {gameFolder("Demo", 8, 9, 0, 0), gameFolder("Future", 11, 0, 0, 0), emptyFolder("Nothing"),
+    const QString nothing = emptyFolder("Nothing");
+    const QString versionless = emptyFolder("Versionless");
+    pe_fixture::writeFile(versionless + sep + "gta2.exe", pe_fixture::executableWithoutVersion());
+    dialogs.folders = {gameFolder("Demo", 8, 9, 0, 0), gameFolder("Future", 11, 0, 0, 0), nothing, versionless,
                        QString(), std::nullopt};
 
-    browseForGta2Folder(g, dialogs, nullptr);
+    EXPECT_EQ(browseForGta2Folder(g, dialogs, nullptr, "/start/here"), FolderChoice::Cancelled);
 
-    EXPECT_EQ(dialogs.messages, QStringList({"Nice try but the demo doesn't support multiplayer",
-                                             "Version 11.0.0.0 is not a known GTA2 executable"}));
-    EXPECT_EQ(dialogs.titles, QStringList({"Skelmar", "Skelmar"}));
-    EXPECT_EQ(dialogs.pickerTitles, QStringList(5, "Where did you stash GTA2?"));
+    ASSERT_EQ(dialogs.messages.size(), 4) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(dialogs.messages.at(0), "Nice try but the demo doesn't support multiplayer");
+    EXPECT_EQ(dialogs.messages.at(1), "Version 11.0.0.0 is not a known GTA2 executable");
+    EXPECT_TRUE(dialogs.messages.at(2).startsWith("There is no gta2.exe in " + nothing + ".")) << dialogs.messages.at(2).toStdString();
+    EXPECT_TRUE(dialogs.messages.at(2).contains("the one that holds gta2.exe"));
+    EXPECT_TRUE(dialogs.messages.at(3).contains(versionless)) << dialogs.messages.at(3).toStdString();
+    EXPECT_TRUE(dialogs.messages.at(3).contains("no version information"));
+    EXPECT_EQ(dialogs.titles, QStringList(4, "Skelmar"));
+    EXPECT_EQ(dialogs.pickerTitles, QStringList(6, "Where did you stash GTA2?"));
+    // First where asked, then where the user last was; an empty answer names no folder.
+    EXPECT_EQ(dialogs.pickerStarts, QStringList({"/start/here", root.filePath("Demo"), root.filePath("Future"), nothing,
+                                                 versionless, versionless}));
     EXPECT_EQ(g.gta2Folder, previous);
     EXPECT_EQ(g.gta2Version, ""); // undetermined until the next detection
     EXPECT_EQ(g.versionLabel, "10.5");
@@ -191,10 +203,10 @@ TEST_F(Gta2InstallTest, BrowseKeepsTheFirstSupportedFolderWithATrailingSeparator
         Gta2Install g;
         dialogs.messages.clear();
         dialogs.folders = {emptyFolder("Nothing"), c.picked, root.filePath("never asked")};
-        browseForGta2Folder(g, dialogs, nullptr);
+        EXPECT_EQ(browseForGta2Folder(g, dialogs, nullptr, root.path()), FolderChoice::Chosen);
         EXPECT_EQ(g.gta2Folder, c.kept);
         EXPECT_EQ(g.gta2Version, c.code);
-        EXPECT_TRUE(dialogs.messages.isEmpty());
+        EXPECT_EQ(dialogs.messages.size(), 1) << "only the folder without gta2.exe";
         EXPECT_EQ(dialogs.folders.size(), 1u); // stopped asking once a release was found
     }
 }

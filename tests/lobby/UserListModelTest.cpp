@@ -66,7 +66,8 @@ TEST_F(UserListModelTest, UsersGoInAtTheirPlaceAndLeaveFromTheirs)
     }();
     EXPECT_EQ(seen, QList<int>({1, 2, 3, 4, 3})) << "told for every change, not for a refused one";
     EXPECT_EQ(playerCountText(3), QStringLiteral("3 players"));
-    EXPECT_EQ(playerCountText(1), QStringLiteral("1 players"));
+    EXPECT_EQ(playerCountText(1), QStringLiteral("1 player"));
+    EXPECT_EQ(playerCountText(0), QStringLiteral("0 players"));
 }
 
 TEST_F(UserListModelTest, ARenamedUserMovesToTheNewNicksPlace)

@@ -4,8 +4,11 @@
 #include "LobbyFixture.h"
 
 #include "games/Gta2NetworkValues.h"
+#include "instance/InstanceChannel.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 
 namespace {
 class CommandLineJoin : public LobbyTest {
@@ -65,4 +68,97 @@ TEST_F(CommandLineJoin, AMalformedAddressIsRefusedAndNothingIsWritten)
         EXPECT_TRUE(runnerLog().isEmpty()) << bad;
         window.reset();
     }
+}
+
+// A later start in the same home hands its command line to the copy that runs there: the real
+// program is started a second time while this test's window holds the home's lock.
+namespace {
+class SecondStart : public CommandLineJoin {
+protected:
+    frmSkelmar& startFirst()
+    {
+        noTimeStamps();
+        frmSkelmar& w = start();
+        EXPECT_TRUE(lock.tryLock(0));
+        QString why;
+        EXPECT_TRUE(channel.listen(&why)) << why.toStdString();
+        w.listenToLaterStarts(channel);
+        return w;
+    }
+    // Runs the program as a second start with these arguments; its exit status.
+    int secondStart(const QStringList& arguments)
+    {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(QStringLiteral(SKELMAR_EXECUTABLE), arguments);
+        EXPECT_TRUE(second.waitForStarted(10000));
+        // The first copy answers on this event loop, so the test keeps it turning meanwhile.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    QLockFile lock{home.filePath("skelmar.lock")};
+    InstanceChannel channel{InstanceChannel::serverNameForHome(home.path())};
+};
+} // namespace
+
+TEST_F(SecondStart, AnAddressGivenToASecondStartIsJoinedByTheFirst)
+{
+    frmSkelmar& w = startFirst();
+    w.showMinimized();
+    EXPECT_EQ(secondStart({"127.0.0.5"}), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return runnerLog().contains("gta2.exe -n"); }, 30000))
+        << w.chatText().toStdString();
+    QByteArray expected;
+    for (char c : QByteArray("127.0.0.5"))
+        expected += QByteArray(1, c) + QByteArray(1, '\0');
+    EXPECT_TRUE(storedAddress().startsWith(expected)) << storedAddress().toHex().toStdString();
+    EXPECT_TRUE(w.chatText().contains("Joining the game at 127.0.0.5")) << w.chatText().toStdString();
+    EXPECT_FALSE(w.isMinimized()) << "brought to the front";
+    EXPECT_EQ(processEnds, 0) << "the first copy stays with the lobby";
+}
+
+TEST_F(SecondStart, ASecondStartWithoutAnAddressBringsTheWindowBack)
+{
+    frmSkelmar& w = startFirst();
+    w.showMinimized();
+    ASSERT_TRUE(w.isMinimized());
+    EXPECT_EQ(secondStart({}), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isMinimized(); }, 10000));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(runnerLog().isEmpty());
+}
+
+TEST_F(SecondStart, TheFirstCopyChecksTheAddressItIsHanded)
+{
+    frmSkelmar& w = startFirst();
+    EXPECT_EQ(secondStart({"127.0.0.5;", "rm", "-rf", "~"}), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.chatText().contains("is not an address Skelmar can join"); }, 10000))
+        << w.chatText().toStdString();
+    EXPECT_TRUE(runnerLog().isEmpty());
+    EXPECT_TRUE(storedAddress().isEmpty());
+}
+
+TEST_F(SecondStart, WithTheFirstCopyDeafTheSecondSaysSoAndFails)
+{
+    start();
+    ASSERT_TRUE(lock.tryLock(0)); // a first copy that never listens
+    EXPECT_EQ(secondStart({}), 1);
+}
+
+// A lock that cannot be made is no sign of another copy: the start says why and fails.
+TEST_F(SecondStart, AHomeThatCannotHoldTheLockIsReportedNotTakenForASecondCopy)
+{
+    QFile notAFolder(home.filePath("not-a-folder"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SKELMAR_HOME", notAFolder.fileName());
+    start.setProcessEnvironment(env);
+    start.start(QStringLiteral(SKELMAR_EXECUTABLE), {});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    EXPECT_EQ(start.exitCode(), 1);
+    EXPECT_TRUE(start.readAllStandardError().contains("cannot make its lock file"));
 }

@@ -52,24 +52,32 @@ protected:
 };
 } // namespace
 
-TEST_F(LayoutWindowTest, AWindowShrunkTo8000TwipsWideLeavesEveryControlWhereItWas)
+// At 8000 twips and below the chat area would stay where it was designed (the rule's own
+// tests show that), which is outside so narrow a window: the window never gets that narrow,
+// and at its smallest the chat input, Send and the user list are whole and inside it.
+TEST_F(LayoutWindowTest, AtItsMinimumSizeTheChatInputSendAndUsersAreInside)
 {
     frmSkelmar& w = startShown();
     resizeOuter(design::twipsToPixels(12000, dpi), design::twipsToPixels(9000, dpi));
     const auto before = controls();
+    resizeOuter(design::twipsToPixels(8000, dpi), design::twipsToPixels(4000, dpi));
+    ASSERT_EQ(w.size(), w.minimumSize()) << "asked for less than the minimum";
+    EXPECT_GT(chat_area::pixelsToTwips(w.frameGeometry().width(), dpi), chat_area::MinFitWidth);
+    EXPECT_NE(controls(), before) << "the chat area followed the window down";
 
-    // The widest outer width that is not above 8000 twips at this screen's dots per inch
-    // (exactly 8000 where a pixel divides it, 7995 at 96 dpi).
-    int width = design::twipsToPixels(8000, dpi) + 1;
-    while (chat_area::pixelsToTwips(width, dpi) > 8000)
-        --width;
-    resizeOuter(width, design::twipsToPixels(9500, dpi));
-    ASSERT_EQ(w.frameGeometry().width(), width);
-    EXPECT_EQ(controls(), before);
-
-    // One pixel more and the chat area follows the window again.
-    resizeOuter(width + 1, design::twipsToPixels(9500, dpi));
-    EXPECT_NE(controls(), before);
+    const QRect client = w.centralWidget()->rect();
+    for (const QWidget* c : std::initializer_list<const QWidget*>{w.txtChatMsg, w.cmdChat, w.lstUsers, w.txtChat}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_GT(c->width(), 0);
+        EXPECT_GT(c->height(), 0);
+        EXPECT_TRUE(client.contains(c->geometry())) << "outside the window";
+        EXPECT_TRUE(c->isVisible());
+    }
+    // Nothing overlaps: the input row is below the chat view, the user list beside it.
+    EXPECT_GT(w.txtChatMsg->y(), w.txtChat->geometry().bottom());
+    EXPECT_GT(w.cmdChat->x(), w.txtChatMsg->geometry().right());
+    EXPECT_GT(w.lstUsers->x(), w.txtChat->geometry().right());
+    EXPECT_TRUE(client.contains(w.cmdDisconnect->geometry())) << "the top row is whole";
 }
 
 TEST_F(LayoutWindowTest, ABiggerWindowMovesTheChatAreaByTheTenSteps)

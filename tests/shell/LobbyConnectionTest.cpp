@@ -220,7 +220,7 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     w.cmdChat->setEnabled(true);
     w.mnuSettingsGTA2EXE->setEnabled(false);
     w.txtGTA2folder->setEnabled(false);
-    w.lblCount->setText("1 players");
+    w.lblCount->setText("1 player");
     for (QTimer* t : {w.TimerHost, w.timerClearOldGames, w.timerCloseHostedGame})
         t->start();
 

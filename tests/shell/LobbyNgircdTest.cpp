@@ -109,6 +109,6 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
 
     bob.send("PART #lobby");
     EXPECT_TRUE(chatShows(QStringLiteral("* Bobby has left")));
-    EXPECT_EQ(w.lblCount->text(), QStringLiteral("1 players"));
+    EXPECT_EQ(w.lblCount->text(), QStringLiteral("1 player"));
     EXPECT_FALSE(w.chatText().contains(QStringLiteral("Error processing")));
 }

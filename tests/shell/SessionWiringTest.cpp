@@ -163,6 +163,9 @@ TEST_F(SessionWiringTest, ATimedOutAttemptSaysSoInABoxAndAllowsAnotherTry)
 TEST_F(SessionWiringTest, AnAlertThatFailsIsReportedAndTheListGoesOn)
 {
     putSetting("Flash2", "7");
+    // A known GTA2 folder: without one the start-up's advice would be the first chat line and
+    // load the settings before the alert does.
+    putSetting("GTA2folder", home.filePath("gta2"));
     frmSkelmar& w = start();
     emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, "35"});
     EXPECT_TRUE(w.chatText().contains("Error processing a reply from the Skelmar server: Invalid property value\r\n"))
@@ -192,5 +195,5 @@ TEST_F(SessionWiringTest, JoinsAlertWithTheSessionsOwnNick)
     EXPECT_FALSE(w.timerFlashIcon->isActive()) << "nobody is alerted by their own join";
     emit session().userJoined("bob", HostFacts{"10.0.0.4", true, "20"}, false);
     EXPECT_TRUE(w.timerFlashIcon->isActive());
-    EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar, bob has joined ( 20 )");
+    EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar, bob has joined ( 20 ms )");
 }

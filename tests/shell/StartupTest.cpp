@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -109,7 +110,13 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
     EXPECT_TRUE(w.cmdJoin->isHidden());
     EXPECT_TRUE(w.lstTime->isHidden());
     EXPECT_TRUE(w.cboCountry->isHidden());
-    EXPECT_FALSE(w.lstVersion->isEnabled());
+    EXPECT_EQ(w.cboCountry->maxVisibleItems(), 20);
+    EXPECT_TRUE(w.lblPingCaption->toolTip().contains("milliseconds")) << "says what the column shows";
+    for (const QListView* column : {w.lstVersion, w.lstPing, w.lstCountry}) {
+        EXPECT_TRUE(column->isEnabled()) << "drawn in the normal text colour";
+        EXPECT_EQ(column->selectionMode(), QAbstractItemView::NoSelection);
+        EXPECT_EQ(column->focusPolicy(), Qt::NoFocus);
+    }
     EXPECT_EQ(w.lblStatus->text(), "Disconnected");
     EXPECT_EQ(w.lblCount->text(), "0 players");
     EXPECT_EQ(w.txtNick->maxLength(), 9);

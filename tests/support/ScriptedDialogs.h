@@ -16,9 +16,10 @@ public:
         icons << icon;
     }
 
-    std::optional<QString> pickFolder(QWidget*, const QString& title) override
+    std::optional<QString> pickFolder(QWidget*, const QString& title, const QString& startFolder) override
     {
         pickerTitles << title;
+        pickerStarts << startFolder;
         if (folders.empty())
             return std::nullopt;
         std::optional<QString> next = folders.front();
@@ -30,5 +31,6 @@ public:
     QStringList titles;
     QList<Icon> icons;
     QStringList pickerTitles;
+    QStringList pickerStarts; // where each picker opened
     std::deque<std::optional<QString>> folders;
 };

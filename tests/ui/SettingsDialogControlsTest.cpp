@@ -44,9 +44,13 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
     for (const QGroupBox* box : f->findChildren<QGroupBox*>())
         groupTitles.append(box->title());
     groupTitles.sort();
-    EXPECT_EQ(groupTitles,
-              (QStringList{"", "Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )",
-                           "Display", "Events", "Hosting", "Where in the world are you?"}));
+#ifdef Q_OS_WIN
+    const QString keysTitle = "Disable annoying game interrupting keys while GTA2 is running ( doesn't work on Windows 98 )";
+#else
+    // Off Windows the blocker grabs the keys on the X server, so the frame says where it works.
+    const QString keysTitle = "Disable annoying game interrupting keys while GTA2 is running in Wine ( needs an X11 desktop )";
+#endif
+    EXPECT_EQ(groupTitles, (QStringList{"", keysTitle, "Display", "Events", "Hosting", "Where in the world are you?"}));
     EXPECT_EQ(f->findChild<QGroupBox*>(QStringLiteral("fraEvents")), f->fraEvents);
 
     QStringList labels;

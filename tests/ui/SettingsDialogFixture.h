@@ -21,7 +21,7 @@ public:
     {
         boxes.append({text, title, icon});
     }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     QList<Box> boxes;
 };
 

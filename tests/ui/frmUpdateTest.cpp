@@ -1,6 +1,7 @@
 #include "ui/frmUpdate.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -94,3 +95,14 @@ TEST_F(UpdateNotice, ClosingDiscardsTheNotice)
 }
 
 #include "frmUpdateTest.moc"
+
+TEST_F(UpdateNotice, IsWideEnoughForItsTitle)
+{
+    frmUpdate* f = open();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GT(f->width(), title.horizontalAdvance(f->windowTitle()))
+        << "the contents alone are narrower than the title";
+    EXPECT_GT(f->width(), f->lblText->sizeHint().width());
+}
