@@ -79,42 +79,47 @@ QList<GameRow> GameListModel::rowsAfterChange() const { return table_.rowsForDis
 
 void GameListModel::showRows(const QList<GameRow>& rows)
 {
+    // Every announcement of a busy lobby comes here: the keys are made once, not per comparison.
     QStringList wanted;
+    wanted.reserve(rows.size());
     for (const GameRow& row : rows)
         wanted.append(gameKey(row));
+    QStringList shownKeys;
+    shownKeys.reserve(shown_.size());
+    for (const GameRow& row : std::as_const(shown_))
+        shownKeys.append(gameKey(row));
 
     // Games that left, from the bottom up so the rows above keep their numbers.
     for (int i = int(shown_.size()) - 1; i >= 0; --i) {
-        if (!wanted.contains(gameKey(shown_.at(i)))) {
+        if (!wanted.contains(shownKeys.at(i))) {
             beginRemoveRows(QModelIndex(), i, i);
             shown_.removeAt(i);
+            shownKeys.removeAt(i);
             endRemoveRows();
         }
     }
     // Every game to its row: one further down moves up, a new one is inserted.
     for (int j = 0; j < rows.size(); ++j) {
-        if (j < shown_.size() && gameKey(shown_.at(j)) == wanted.at(j))
+        if (j < shownKeys.size() && shownKeys.at(j) == wanted.at(j))
             continue;
-        int from = -1;
-        for (int k = j + 1; k < shown_.size(); ++k) {
-            if (gameKey(shown_.at(k)) == wanted.at(j)) {
-                from = k;
-                break;
-            }
-        }
+        const int from = int(shownKeys.indexOf(wanted.at(j), j + 1));
         if (from >= 0) {
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), j);
             shown_.move(from, j);
+            shownKeys.move(from, j);
             endMoveRows();
         } else {
             beginInsertRows(QModelIndex(), j, j);
             shown_.insert(j, rows.at(j));
+            shownKeys.insert(j, wanted.at(j));
             endInsertRows();
         }
     }
     // The cells that differ now, as one block.
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
     for (int i = 0; i < rows.size(); ++i) {
+        if (shown_.at(i) == rows.at(i))
+            continue;
         for (int c = 0; c < ColumnCount; ++c) {
             if (cell(shown_.at(i), c) != cell(rows.at(i), c)) {
                 top = std::min(top, i);
