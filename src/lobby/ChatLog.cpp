@@ -1,5 +1,6 @@
 #include "ChatLog.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -75,10 +76,11 @@ ChatTimeStamp::ChatTimeStamp()
 
 QString ChatTimeStamp::now()
 {
-    const QTime time = QTime::currentTime();
-    const int second = time.msecsSinceStartOfDay() / 1000;
+    // The local time costs a look at the time zone (a file check) each time; the clock's
+    // seconds since the epoch turn over with the local ones, and cost nothing.
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
     if (second != second_) {
-        stamp_ = QLocale::system().toString(time, format_);
+        stamp_ = QLocale::system().toString(QTime::currentTime(), format_);
         second_ = second;
     }
     return stamp_;

@@ -54,7 +54,7 @@ public:
 
 private:
     QString format_;
-    int second_ = -1;
+    qint64 second_ = -1;
     QString stamp_;
 };
 
