@@ -9,7 +9,8 @@
 // lines before it has shown them all, so its table also has the time until the chat view shows
 // the line after the PING. Beside it: the longest stall of Skelmar's event loop, its memory
 // idle and after a million chat lines, and whether every ping of the notices flood worked with
-// at most 1024 open files. Usage: bench_flood [scale] (0.1 for a quick look).
+// at most 1024 open files. Usage: bench_flood [scale] (0.1 for a quick look); for profiling,
+// SKELMAR_BENCH_ONLY=chat|chat-rest|names|notices runs one flood on Skelmar's side alone.
 #include "FloodServer.h"
 #include "FloodWorkloads.h"
 #include "IrssiClient.h"
@@ -209,8 +210,10 @@ int main(int argc, char** argv)
 
     if (!only.isEmpty()) {
         const Figures& f = skelmar[only];
-        std::printf("Skelmar %s: %d lines, %.0f lines/s to PONG, %.0f all shown, longest stall %.1f ms\n", qPrintable(only),
-                    f.lines, perSecond(f.lines, f.pongSeconds), perSecond(f.lines, f.shownSeconds), f.stallMs);
+        std::printf("Skelmar %s: %d lines, %.0f lines/s to PONG, %.0f all shown, longest stall %.1f ms, RSS idle %.1f MB, "
+                    "after %.1f MB\n",
+                    qPrintable(only), f.lines, perSecond(f.lines, f.pongSeconds), perSecond(f.lines, f.shownSeconds),
+                    f.stallMs, idleKiB / 1024.0, residentKiB() / 1024.0);
         return 0;
     }
     std::map<QString, std::optional<Drain>> irssi;
