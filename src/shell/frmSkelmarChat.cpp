@@ -7,7 +7,6 @@
 
 #include <QPlainTextEdit>
 
-
 void frmSkelmar::displaychat(const QString& Msg)
 {
     ++displayDepth_;
