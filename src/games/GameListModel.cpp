@@ -89,9 +89,19 @@ void GameListModel::showRows(const QList<GameRow>& rows)
     for (const GameRow& row : std::as_const(shown_))
         shownKeys.append(gameKey(row));
 
+    // An announcement moves a game by one place at most, unless it is the one going to the top:
+    // looking next to its old place first spares most searches through the whole list.
+    const auto stillListed = [&](int i) {
+        const QString& key = shownKeys.at(i);
+        for (const int near : {i, i + 1, i - 1}) {
+            if (near >= 0 && near < wanted.size() && wanted.at(near) == key)
+                return true;
+        }
+        return wanted.contains(key);
+    };
     // Games that left, from the bottom up so the rows above keep their numbers.
     for (int i = int(shown_.size()) - 1; i >= 0; --i) {
-        if (!wanted.contains(shownKeys.at(i))) {
+        if (!stillListed(i)) {
             beginRemoveRows(QModelIndex(), i, i);
             shown_.removeAt(i);
             shownKeys.removeAt(i);
