@@ -26,7 +26,6 @@
 #include "shell/frmSkelmar.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QLineEdit>
 #include <QTemporaryDir>
 

@@ -1,27 +1,18 @@
 #include "FloodServer.h"
 
 #include "FloodWorkloads.h"
+#include "Probes.h"
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <chrono>
 #include <cstdio>
-#include <iostream>
-#include <string>
 #include <unistd.h>
 
 namespace {
-qint64 steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void say(const QByteArray& line)
 {
     std::fputs(line.constData(), stdout);
