@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     DetachedProgramRunner runner;
     {
         Settings settings;
-        frmSkelmar w(settings, Services{lookup, pings, dialogs, *windows, runner});
+        frmSkelmar w(settings, Services{lookup, pings, dialogs, *windows, runner, nullptr, std::nullopt});
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));
         w.show();

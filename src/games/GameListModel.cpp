@@ -79,42 +79,57 @@ QList<GameRow> GameListModel::rowsAfterChange() const { return table_.rowsForDis
 
 void GameListModel::showRows(const QList<GameRow>& rows)
 {
+    // Every announcement of a busy lobby comes here: the keys are made once, not per comparison.
     QStringList wanted;
+    wanted.reserve(rows.size());
     for (const GameRow& row : rows)
         wanted.append(gameKey(row));
+    QStringList shownKeys;
+    shownKeys.reserve(shown_.size());
+    for (const GameRow& row : std::as_const(shown_))
+        shownKeys.append(gameKey(row));
 
+    // An announcement moves a game by one place at most, unless it is the one going to the top:
+    // looking next to its old place first spares most searches through the whole list.
+    const auto stillListed = [&](int i) {
+        const QString& key = shownKeys.at(i);
+        for (const int near : {i, i + 1, i - 1}) {
+            if (near >= 0 && near < wanted.size() && wanted.at(near) == key)
+                return true;
+        }
+        return wanted.contains(key);
+    };
     // Games that left, from the bottom up so the rows above keep their numbers.
     for (int i = int(shown_.size()) - 1; i >= 0; --i) {
-        if (!wanted.contains(gameKey(shown_.at(i)))) {
+        if (!stillListed(i)) {
             beginRemoveRows(QModelIndex(), i, i);
             shown_.removeAt(i);
+            shownKeys.removeAt(i);
             endRemoveRows();
         }
     }
     // Every game to its row: one further down moves up, a new one is inserted.
     for (int j = 0; j < rows.size(); ++j) {
-        if (j < shown_.size() && gameKey(shown_.at(j)) == wanted.at(j))
+        if (j < shownKeys.size() && shownKeys.at(j) == wanted.at(j))
             continue;
-        int from = -1;
-        for (int k = j + 1; k < shown_.size(); ++k) {
-            if (gameKey(shown_.at(k)) == wanted.at(j)) {
-                from = k;
-                break;
-            }
-        }
+        const int from = int(shownKeys.indexOf(wanted.at(j), j + 1));
         if (from >= 0) {
             beginMoveRows(QModelIndex(), from, from, QModelIndex(), j);
             shown_.move(from, j);
+            shownKeys.move(from, j);
             endMoveRows();
         } else {
             beginInsertRows(QModelIndex(), j, j);
             shown_.insert(j, rows.at(j));
+            shownKeys.insert(j, wanted.at(j));
             endInsertRows();
         }
     }
     // The cells that differ now, as one block.
     int top = INT_MAX, bottom = -1, left = INT_MAX, right = -1;
     for (int i = 0; i < rows.size(); ++i) {
+        if (shown_.at(i) == rows.at(i))
+            continue;
         for (int c = 0; c < ColumnCount; ++c) {
             if (cell(shown_.at(i), c) != cell(rows.at(i), c)) {
                 top = std::min(top, i);

@@ -1,10 +1,12 @@
 #include "PingService.h"
 
-#include "IcmpEchoRequest.h"
-#include "IcmpPingRules.h"
-#include "common/CallLater.h"
+#include "IcmpEchoTransport.h"
+#include "IcmpPinger.h"
 
 #include <QDebug>
+
+SystemPingService::SystemPingService() = default;
+SystemPingService::~SystemPingService() = default;
 
 void SystemPingService::setNoticeSink(NoticeSink sink) { noticeSink_ = std::move(sink); }
 
@@ -20,19 +22,7 @@ void SystemPingService::ping(const QString& address, QObject* context, Done done
 {
     if (!done)
         return;
-    const std::optional<quint32> target = icmpTargetAddress(address);
-    if (!target) {
-        callLater(context, [done] { done(QStringLiteral("-")); });
-        return;
-    }
-    QString whyNot;
-    const bool started = startIcmpEcho(
-        *target, context, [done](std::optional<qint64> roundTripMs) { done(pingTextForRoundTrip(roundTripMs)); },
-        &whyNot);
-    if (started)
-        return;
-    // Every later ping would fail for the same reason: say it once, not once per host.
-    if (!noticeGiven_.exchange(true))
-        notice(whyNot);
-    callLater(context, [done] { done(QStringLiteral("-")); });
+    if (!pinger_)
+        pinger_ = std::make_unique<IcmpPinger>(makeSystemIcmpEchoTransport(), [this](const QString& text) { notice(text); });
+    pinger_->ping(address, context, std::move(done));
 }

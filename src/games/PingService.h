@@ -3,6 +3,9 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <memory>
+
+class IcmpPinger;
 
 // Measures the round trip to a host with one ICMP echo request ("hello", 1000 ms time-out)
 // without blocking the caller: the answer comes back later on the caller's event loop.
@@ -19,10 +22,15 @@ public:
 };
 
 // The system's own echo: an unprivileged ICMP datagram socket where the system allows one, a
-// raw socket otherwise (IcmpSendEcho on Windows).
+// raw socket otherwise (IcmpSendEcho on Windows). A lobby pings many hosts at once, so the
+// pings go through one engine per service (IcmpPinger): one socket for all of them, one echo
+// per address under way, recent answers given again. Use it from one thread.
 class SystemPingService final : public PingService {
 public:
     using NoticeSink = std::function<void(const QString& text)>;
+
+    SystemPingService();
+    ~SystemPingService() override;
 
     // Where the service says, once, why it cannot ping at all (for the chat view); without a
     // sink the notice goes to the log.
@@ -34,5 +42,5 @@ private:
     void notice(const QString& text);
 
     NoticeSink noticeSink_;
-    std::atomic_bool noticeGiven_{false};
+    std::unique_ptr<IcmpPinger> pinger_; // made with the first ping, on the thread that pings
 };

@@ -253,6 +253,7 @@ private:
     QPointer<frmSettings> settingsDialog_;
     DesktopUrlOpener urlOpener_;
     ChatLog chat_;
+    class ChatViewWriter* chatView_ = nullptr; // made with the first line
     int displayDepth_ = 0;
     bool closeStepsDone_ = false;
     bool shuttingDown_ = false;

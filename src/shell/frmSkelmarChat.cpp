@@ -1,21 +1,11 @@
 // The chat view, the way out to the lobby server, and the error trap that reports through both.
 #include "frmSkelmar.h"
 
+#include "ChatViewWriter.h"
 #include "lobby/LobbySession.h"
 #include "settings/Settings.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
-
-namespace {
-QString forDisplay(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-} // namespace
 
 void frmSkelmar::displaychat(const QString& Msg)
 {
@@ -39,26 +29,10 @@ void frmSkelmar::displaychat(const QString& Msg)
 
 void frmSkelmar::showChatLine(const QString& line)
 {
-    const QString before = chat_.text();
-    const qsizetype cut = chat_.append(line);
-    QTextCursor edit(txtChat->document());
-    if (cut > 0) {
-        // The view shows the text with each CR LF as one line break: drop from its front what
-        // the cap dropped from the text, instead of rewriting the whole view for every line.
-        const QString dropped = before.left(cut);
-        qsizetype shown = cut - dropped.count(QStringLiteral("\r\n"));
-        if (dropped.endsWith(u'\r') && before.mid(cut, 1) == QLatin1String("\n"))
-            --shown; // a CR LF split by the cut: its line break stays
-        edit.movePosition(QTextCursor::Start);
-        edit.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, int(shown));
-        edit.removeSelectedText();
-    }
-    edit.movePosition(QTextCursor::End);
-    edit.insertText(forDisplay(line + QStringLiteral("\r\n")));
-    QTextCursor caret = txtChat->textCursor();
-    caret.movePosition(QTextCursor::End);
-    txtChat->setTextCursor(caret);
-    txtChat->verticalScrollBar()->setValue(txtChat->verticalScrollBar()->maximum());
+    chat_.append(line);
+    if (!chatView_)
+        chatView_ = new ChatViewWriter(*txtChat, chat_, this);
+    chatView_->lineAdded();
 }
 
 void frmSkelmar::send(const QString& Msg) { session_->send(Msg); }

@@ -42,6 +42,7 @@ TEST_F(SessionWiringTest, ChatLinesOfEveryKindShowInTheChatView)
     emit session().chatLine("<bob> <b>hi</b>", ChatLineKind::Channel);
     emit w.connector().chatLine("Connection error!", ChatLineKind::Error);
     EXPECT_EQ(newChat(), "> Connected to Skelmar server.\r\n<bob> <b>hi</b>\r\nConnection error!\r\n");
+    QCoreApplication::processEvents(); // the view takes the turn's lines at its end
     EXPECT_TRUE(w.txtChat->toPlainText().contains("<bob> <b>hi</b>")) << "shown as plain text";
 }
 

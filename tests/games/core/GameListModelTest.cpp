@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 
 namespace {
@@ -230,4 +231,40 @@ TEST_F(GameListModelTest, TheAgeingRunsOnItsOwnTimerWhenStarted)
     EXPECT_NE(column(model, GameListModel::TimeColumn), QStringList({"0"}));
     model.stopAgeing();
     EXPECT_FALSE(timer->isActive());
+}
+
+// A long evening in one list: hosts announcing in turn and at random, more of them than fit,
+// with and without the router mark, leaving, and the own game. After every step a view that
+// knows the rows only from the model's signals (a pass-through proxy keeps its own row map from
+// them) shows the table's rows in all five columns.
+TEST_F(GameListModelTest, EveryCellFollowsTheTableThroughALongMixOfChanges)
+{
+    QSortFilterProxyModel view;
+    view.setSourceModel(&model);
+    const auto shown = [&view](int c) {
+        QStringList cells;
+        for (int row = 0; row < view.rowCount(); ++row)
+            cells << view.index(row, c).data().toString();
+        return cells;
+    };
+    quint32 seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(below));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const QString host = QStringLiteral("H%1").arg(step % 3 ? step % 40 : next(45));
+        switch (next(10)) {
+        case 0: model.removeGameOf(host); break;
+        case 1: model.addOwnGame(QStringLiteral("me"), next(2) == 0, q("10.5"), q("Gabon")); break;
+        default: model.recordAnnouncement(host, game(next(4) == 0), QString::number(next(300))); break;
+        }
+        const QList<GameRow> rows = model.table().rowsForDisplay();
+        for (int c = 0; c < GameListModel::ColumnCount; ++c) {
+            QStringList expected;
+            for (const GameRow& row : rows)
+                expected << QStringList{row.name, row.version, row.country, row.age, row.ping}.at(c);
+            ASSERT_EQ(shown(c), expected) << "step " << step << ", column " << c;
+        }
+    }
 }
