@@ -3,6 +3,7 @@
 // sends can be read, and what the server sends goes through the session's socket and reader.
 #include "ScriptedServices.h"
 #include "SessionEvents.h"
+#include "support/IniFileWriter.h"
 
 #include "lobby/LobbySession.h"
 
@@ -130,9 +131,7 @@ protected:
 
     void writeIni(const QByteArray& text)
     {
-        QFile ini(home.filePath(QStringLiteral("skelmar.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(text);
+        ASSERT_TRUE(writeIniFile(home.filePath(QStringLiteral("skelmar.ini")), text));
     }
 
     QTemporaryDir home;

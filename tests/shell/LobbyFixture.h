@@ -3,6 +3,7 @@
 // bootstrap request and the lobby at servers on 127.0.0.1 that the test starts.
 #include "ShellFixture.h"
 
+#include "support/IniFileWriter.h"
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
 #include "support/ScriptedTcpServer.h"
@@ -40,9 +41,7 @@ protected:
             for (auto k = s.value().cbegin(); k != s.value().cend(); ++k)
                 text += k.key().toUtf8() + " = " + k.value().toUtf8() + '\n';
         }
-        QFile f(home.filePath("skelmar.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        ASSERT_TRUE(writeIniFile(home.filePath("skelmar.ini"), text));
     }
 
     void bootstrapAt(quint16 port, const QString& path = QStringLiteral("/bootstrap.txt"))
