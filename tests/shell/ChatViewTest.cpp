@@ -89,6 +89,7 @@ TEST_F(ShellTest, ChatViewCutThroughALineEndKeepsViewAndTextAlike)
 // cap, ending on the newest line, with the lines after the first (maybe cut) one whole and in order.
 TEST_F(ShellTest, ChatViewTrimmedOverManyBatchesKeepsTheNewestWholeLinesInOrder)
 {
+    knownGta2Folder();
     frmSkelmar& w = start();
     noTimeStamps();
     int next = 0;
@@ -131,6 +132,7 @@ TEST_F(ShellTest, ChatViewTakesABatchLargerThanItsCap)
 
 TEST_F(ShellTest, ChatLinesOfABatchEachCarryATimeStamp)
 {
+    knownGta2Folder();
     frmSkelmar& w = start();
     settings->setCheck(Settings::Check::TimeStamps, 1);
     for (int i = 0; i < 50; ++i)

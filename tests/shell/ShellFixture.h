@@ -61,6 +61,9 @@ protected:
 
     // Chat lines without time stamps, so that tests can compare them.
     void noTimeStamps() { settings->setCheck(Settings::Check::TimeStamps, 0); }
+    // A GTA2 folder already chosen: the chat view starts empty instead of with the first
+    // start's advice. Call before start().
+    void knownGta2Folder() { putSetting("GTA2folder", home.filePath("gta2")); }
 
     MemoryRegistryStore* store = nullptr;
     std::unique_ptr<Settings> settings;
