@@ -51,6 +51,13 @@ public:
         return it != entries_.end() && !it->ready;
     }
     // The first line, when it is ready.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12 with optimisation takes the move of a line whose optional pieces are empty for a read
+// of those pieces' strings; nothing uninitialised is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
     std::optional<Entry> takeReady()
     {
         if (entries_.empty() || !entries_.front().ready)
@@ -59,6 +66,9 @@ public:
         entries_.pop_front();
         return entry;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     // The ticket of the first line, when it still waits (it holds back every line behind it).
     std::optional<Ticket> firstWaiting() const
     {
