@@ -44,7 +44,7 @@ public:
     {
         std::fprintf(stderr, "message box: %s\n", qPrintable(text));
     }
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    std::optional<QString> pickFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
 };
 
 struct Figures {
