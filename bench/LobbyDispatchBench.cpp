@@ -6,6 +6,8 @@
 //   3. 100 000 channel chat lines.
 // Prints lines per second for each. Usage: bench_lobby_dispatch [scale], scale 1 by default
 // (0.1 for a quick look).
+#include "LobbyBenchParts.h"
+
 #include "discovery/ThreadedNameLookup.h"
 #include "games/PingService.h"
 #include "lobby/LobbySession.h"
@@ -28,39 +30,13 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-// Answers every ping through the event loop, as the real service does, with a fixed time.
-class InstantPings : public PingService {
-public:
-    void ping(const QString&, QObject* context, Done done) override
-    {
-        QMetaObject::invokeMethod(context, [done] { done(QStringLiteral("42")); }, Qt::QueuedConnection);
-    }
-};
+using bench::InstantPings;
+using bench::report;
+using bench::runPhase;
 
+namespace {
 QString nickOf(int i) { return QStringLiteral("p%1").arg(i); }
 
-// Sends the phase's bytes from the server side and turns the event loop until `finished`.
-double runPhase(QTcpSocket& server, const QByteArray& bytes, const std::function<bool()>& finished)
-{
-    QElapsedTimer clock;
-    clock.start();
-    server.write(bytes);
-    while (!finished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (clock.elapsed() > 30 * 60 * 1000) {
-            std::fprintf(stderr, "phase did not finish within 30 minutes\n");
-            return -1;
-        }
-    }
-    return clock.nsecsElapsed() / 1e9;
-}
-
-void report(const char* phase, int lines, double seconds)
-{
-    std::printf("%-28s %8d lines %9.3f s %12.0f lines/s\n", phase, lines, seconds, seconds > 0 ? lines / seconds : 0.0);
-    std::fflush(stdout);
-}
 } // namespace
 
 int main(int argc, char** argv)

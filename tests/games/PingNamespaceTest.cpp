@@ -19,14 +19,7 @@ class PingToNamespace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        switch (ns_.create()) {
-        case NetNamespace::Setup::Ready:
-            break;
-        case NetNamespace::Setup::Unavailable:
-            GTEST_SKIP() << "no test network namespace: " << ns_.why().toStdString();
-        case NetNamespace::Setup::Failed:
-            FAIL() << "test network namespace: " << ns_.why().toStdString();
-        }
+        createForTest(ns_);
     }
 
     QString host() const { return ns_.peerAddress(); }

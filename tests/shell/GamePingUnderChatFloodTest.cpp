@@ -27,14 +27,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        switch (ns.create()) {
-        case NetNamespace::Setup::Ready:
-            break;
-        case NetNamespace::Setup::Unavailable:
-            GTEST_SKIP() << "no test network namespace: " << ns.why().toStdString();
-        case NetNamespace::Setup::Failed:
-            FAIL() << "test network namespace: " << ns.why().toStdString();
-        }
+        if (!createForTest(ns))
+            return;
         ASSERT_TRUE(responder.start(kResponderDelayMs)) << responder.why().toStdString();
     }
 

@@ -1,6 +1,7 @@
 #include "NetNamespace.h"
 
 #include <QAtomicInt>
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -233,4 +234,16 @@ void IcmpEchoResponder::stop()
         process_.kill();
         process_.waitForFinished(3000);
     }
+}
+
+bool createForTest(NetNamespace& ns)
+{
+    // GTEST_SKIP and FAIL return from the function they stand in: a lambda each, so that the
+    // skip or the fatal failure is recorded and the caller's SetUp can still return false.
+    switch (ns.create()) {
+    case NetNamespace::Setup::Ready: return true;
+    case NetNamespace::Setup::Unavailable: [&] { GTEST_SKIP() << "no test network namespace: " << ns.why().toStdString(); }(); break;
+    case NetNamespace::Setup::Failed: [&] { FAIL() << "test network namespace: " << ns.why().toStdString(); }(); break;
+    }
+    return false;
 }

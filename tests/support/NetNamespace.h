@@ -65,6 +65,11 @@ private:
     QString why_;
 };
 
+// For a test's SetUp: makes the namespace and says whether the test goes on. Where this machine
+// cannot make one (not root) the test is skipped; where one was made but could not be wired up,
+// it fails.
+bool createForTest(NetNamespace& ns);
+
 // Answers echo requests inside a NetNamespace after a fixed delay (the kernel's own replies
 // are off there). Stopped when the object goes.
 class IcmpEchoResponder {

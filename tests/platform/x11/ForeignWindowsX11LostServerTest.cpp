@@ -1,6 +1,6 @@
 // The X server going away under the program (a desktop session ending, a crashed server)
 // must not end the program; a server started later is used again.
-#include "PrivateXServer.h"
+#include "support/XvfbDisplay.h"
 #include "X11TestWindows.h"
 #include "platform/linux/ForeignWindowsX11.h"
 
@@ -9,11 +9,11 @@
 
 TEST(X11LostServer, SearchSurvivesTheServerAndFindsWindowsOnTheNextOne)
 {
-    PrivateXServer server;
+    XvfbDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-    X11ForeignWindows search(server.displayName());
+    X11ForeignWindows search(server.name());
     {
-        X11TestWindows windows(server.displayName().constData());
+        X11TestWindows windows(server.name().constData());
         ASSERT_TRUE(windows.connected());
         const Window w = windows.create("Rete GTA2", QByteArray());
         ASSERT_EQ(search.find("Rete GTA2", false), ForeignWindows::Id(w));
@@ -26,7 +26,7 @@ TEST(X11LostServer, SearchSurvivesTheServerAndFindsWindowsOnTheNextOne)
     EXPECT_EQ(search.find("Rete GTA2", true), 0u);
 
     ASSERT_TRUE(server.restart()) << "Xvfb could not be started again";
-    X11TestWindows windows(server.displayName().constData());
+    X11TestWindows windows(server.name().constData());
     ASSERT_TRUE(windows.connected());
     const Window w = windows.create("Rete GTA2", QByteArray());
     EXPECT_EQ(search.find("Rete GTA2", false), ForeignWindows::Id(w));

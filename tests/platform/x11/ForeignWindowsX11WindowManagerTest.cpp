@@ -2,7 +2,7 @@
 // to activate the window (the EWMH way) instead of relying on its own focus request. The
 // test plays the window manager on a server of its own, since a second one on a shared
 // server would hold up every other program's windows.
-#include "PrivateXServer.h"
+#include "support/XvfbDisplay.h"
 #include "X11TestWindows.h"
 #include "platform/linux/ForeignWindowsX11.h"
 
@@ -67,16 +67,16 @@ private:
 
 TEST(X11WindowManager, BringToFrontAsksTheWindowManagerToActivateTheWindow)
 {
-    PrivateXServer server;
+    XvfbDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-    X11TestWindows windows(server.displayName().constData());
+    X11TestWindows windows(server.name().constData());
     ASSERT_TRUE(windows.connected());
     // Unmapped: the window manager, not the search, decides whether to show it.
     const Window client = windows.create("Network GTA2", QByteArray(), 0, false);
-    MuteWindowManager wm(server.displayName());
+    MuteWindowManager wm(server.name());
     ASSERT_TRUE(wm.running());
 
-    X11ForeignWindows search(server.displayName());
+    X11ForeignWindows search(server.name());
     ASSERT_EQ(search.find("Network GTA2", false), ForeignWindows::Id(client));
     EXPECT_TRUE(search.bringToFront(client));
 
@@ -89,16 +89,16 @@ TEST(X11WindowManager, BringToFrontAsksTheWindowManagerToActivateTheWindow)
 
 TEST(X11WindowManager, AltCWaitsForTheFocusAndIsNotSentWithoutIt)
 {
-    PrivateXServer server;
+    XvfbDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-    X11TestWindows windows(server.displayName().constData());
+    X11TestWindows windows(server.name().constData());
     ASSERT_TRUE(windows.connected());
     const Window client = windows.create("Netzwerk GTA2", QByteArray(), 0, false);
-    MuteWindowManager wm(server.displayName());
+    MuteWindowManager wm(server.name());
     ASSERT_TRUE(wm.running());
 
     // This window manager never hands the focus over, so the keys would land elsewhere.
-    X11ForeignWindows search(server.displayName());
+    X11ForeignWindows search(server.name());
     EXPECT_FALSE(search.sendAltC(client));
     XClientMessageEvent request{};
     EXPECT_TRUE(wm.nextActivation(request));
@@ -106,17 +106,17 @@ TEST(X11WindowManager, AltCWaitsForTheFocusAndIsNotSentWithoutIt)
 
 TEST(X11WindowManager, StaleAnnouncementOfAGoneWindowManagerIsIgnored)
 {
-    PrivateXServer server;
+    XvfbDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-    X11TestWindows windows(server.displayName().constData());
+    X11TestWindows windows(server.name().constData());
     ASSERT_TRUE(windows.connected());
     const Window hidden = windows.create("Rete GTA2", QByteArray(), 0, false);
     {
-        MuteWindowManager wm(server.displayName());
+        MuteWindowManager wm(server.name());
         ASSERT_TRUE(wm.running());
     } // its check window goes with its connection; the root keeps naming it
 
     // Without a window manager a hidden window cannot take the focus.
-    X11ForeignWindows search(server.displayName());
+    X11ForeignWindows search(server.name());
     EXPECT_FALSE(search.bringToFront(hidden));
 }

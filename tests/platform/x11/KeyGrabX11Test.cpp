@@ -1,7 +1,7 @@
 // The X11 key grab against a real X server: keys typed (through XTest) into a focused window
 // of another client do not reach it while the grab holds them, and do again once it lets go.
 // Each test has a server of its own: a grab takes keys from every client of its server.
-#include "PrivateXServer.h"
+#include "support/XvfbDisplay.h"
 #include "X11KeyRecorder.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "support/X11Keys.h"
@@ -154,9 +154,9 @@ TEST_F(X11KeyGrabTest, KeysHeldByAnotherProgramAreNamedAndLeftToIt)
 
 TEST(X11KeyGrabLostServer, TheGrabEndsQuietlyWithTheServer)
 {
-    PrivateXServer server;
+    XvfbDisplay server;
     ASSERT_TRUE(server.start()) << "Xvfb could not be started";
-    X11KeyGrab grab(server.displayName());
+    X11KeyGrab grab(server.name());
     ASSERT_TRUE(grab.grab()) << grab.problem();
 
     server.stop();
