@@ -1,5 +1,7 @@
 #include "HomeRouterLab.h"
 
+#include "support/CommandRun.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -24,24 +26,6 @@ const QString kMiniupnpd = QStringLiteral("/usr/sbin/miniupnpd");
 const QString kNft = QStringLiteral("/usr/sbin/nft");
 
 QAtomicInt labsMade;
-
-QString commandOutput(const QStringList& command)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForFinished(kCommandTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAll());
-}
-
-bool processIsGone(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
 
 // miniupnpd 2.3.1 does not make its nftables table: without one, every mapping fails (501).
 const char* const kRouterRuleset = R"(table inet miniupnpd {
@@ -71,24 +55,7 @@ QStringList HomeRouterLab::nsCommand(const QString& ns, const QStringList& comma
     return QStringList{QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), ns} + command;
 }
 
-bool HomeRouterLab::run(const QStringList& command)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForFinished(kCommandTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        why_ = command.join(QLatin1Char(' ')) + QStringLiteral(" did not finish: ") + p.errorString();
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        why_ = command.join(QLatin1Char(' ')) + QStringLiteral(" failed: ") +
-               QString::fromLocal8Bit(p.readAll().left(1000)).trimmed();
-        return false;
-    }
-    return true;
-}
+bool HomeRouterLab::run(const QStringList& command) { return runCommand(command, why_); }
 
 void HomeRouterLab::removeStale() const
 {

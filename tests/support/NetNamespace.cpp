@@ -1,5 +1,7 @@
 #include "NetNamespace.h"
 
+#include "CommandRun.h"
+
 #include <QAtomicInt>
 #include <gtest/gtest.h>
 #include <QFile>
@@ -21,27 +23,9 @@ constexpr int kCommandTimeoutMs = 10000;
 
 QAtomicInt instances;
 
-bool processIsGone(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-QString commandOutput(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(kCommandTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAll());
-}
-
 void quietly(const QStringList& command)
 {
-    commandOutput(command.first(), command.mid(1));
+    commandOutput(command);
 }
 } // namespace
 
@@ -75,29 +59,12 @@ bool NetNamespace::runInside(const QStringList& command)
     return run(inside(command));
 }
 
-bool NetNamespace::run(const QStringList& command)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(command.first(), command.mid(1));
-    if (!p.waitForFinished(kCommandTimeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        why_ = command.join(QLatin1Char(' ')) + QStringLiteral(" did not finish");
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        why_ = command.join(QLatin1Char(' ')) + QStringLiteral(" failed: ") +
-               QString::fromLocal8Bit(p.readAll().left(1000)).trimmed();
-        return false;
-    }
-    return true;
-}
+bool NetNamespace::run(const QStringList& command) { return runCommand(command, why_); }
 
 void NetNamespace::removeStale() const
 {
     static const QRegularExpression staleNamespace(QStringLiteral("^") + kNamespacePrefix + QStringLiteral("(\\d+)-\\d$"));
-    const QStringList namespaces = commandOutput(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")})
+    const QStringList namespaces = commandOutput({QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("list")})
                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : namespaces) {
         const QString name = line.section(QLatin1Char(' '), 0, 0);
@@ -107,7 +74,7 @@ void NetNamespace::removeStale() const
     }
     // A run that died between making the pair and moving one end away leaves both ends here.
     static const QRegularExpression staleLink(QStringLiteral("^\\d+: (") + kLinkPrefix + QStringLiteral("(\\d+)[hn]\\d)[@:]"));
-    const QStringList links = commandOutput(QStringLiteral("ip"), {QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")})
+    const QStringList links = commandOutput({QStringLiteral("ip"), QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show")})
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : links) {
         const auto match = staleLink.match(line);
