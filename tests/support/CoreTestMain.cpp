@@ -5,6 +5,9 @@
 
 int main(int argc, char** argv)
 {
+    // Tests talk only to this machine and to namespaces they made: the router search refuses to
+    // go out of the machine's own network namespace (this and every program a test starts).
+    qputenv("SKELMAR_TEST_NETWORK", "loopback");
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("skelmar");

@@ -1,6 +1,7 @@
 // The port mapper over libminiupnpc. The library builds for Linux and Windows alike, so this one
 // file serves both.
 #include "platform/PortMapper.h"
+#include "RouterSearchGuard.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -90,6 +91,7 @@ public:
     RouterDiscovery discover(int timeoutMs) override
     {
         forgetRouter();
+        enforceRouterSearchGuard();
         int error = UPNPDISCOVER_SUCCESS;
         UPNPDev* devices = upnpDiscoverDevices(kSearchTypes, std::max(timeoutMs, 100), nullptr, nullptr,
                                                UPNP_LOCAL_PORT_ANY, 0, kMulticastTtl, &error, 0);

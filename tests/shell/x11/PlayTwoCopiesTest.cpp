@@ -98,6 +98,8 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     gta2_standin::install(folder);
     putSetting("GTA2folder", folder);
     putSetting("Country", "225");
+    // Both copies share this machine's network: the router search would leave it.
+    putSetting("OpenRouterPorts", "0");
 
     auto copyServices = [this](Computer& c) {
         Services s = services();
