@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "TestNetwork.h"
+
 int main(int argc, char** argv)
 {
-    // Tests talk only to this machine and to namespaces they made: the router search refuses to
-    // go out of the machine's own network namespace (this and every program a test starts).
-    qputenv("SKELMAR_TEST_NETWORK", "loopback");
+    markTestNetwork();
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("skelmar");

@@ -1,39 +1,36 @@
 #include "RouterSearchGuard.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #ifdef __linux__
-#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
-namespace {
-
-#ifdef __linux__
-// True only when this process's network namespace is known to differ from the one of the
-// machine's first process: a namespace made for the test. Unreadable means unknown, and unknown
-// is treated as the machine's own.
-bool inNamespaceOfItsOwn()
+std::string currentNetworkNamespace()
 {
-    struct stat own {}, machine {};
-    if (stat("/proc/self/ns/net", &own) != 0 || stat("/proc/1/ns/net", &machine) != 0)
-        return false;
-    return own.st_dev != machine.st_dev || own.st_ino != machine.st_ino;
-}
+#ifdef __linux__
+    std::array<char, 64> link{};
+    const ssize_t length = readlink("/proc/self/ns/net", link.data(), link.size() - 1);
+    if (length > 0)
+        return std::string(link.data(), std::size_t(length));
 #endif
-
-} // namespace
+    return {};
+}
 
 std::string routerSearchRefusal()
 {
     const char* network = std::getenv("SKELMAR_TEST_NETWORK");
     if (!network || std::strcmp(network, "loopback") != 0)
         return {};
-#ifdef __linux__
-    if (inNamespaceOfItsOwn())
+    // Only a namespace known to differ from the one the tests started in is a test's own; one
+    // that cannot be told apart counts as the machine's.
+    const char* machine = std::getenv("SKELMAR_TEST_MACHINE_NETNS");
+    const std::string own = currentNetworkNamespace();
+    if (machine && *machine && !own.empty() && own != machine)
         return {};
-#endif
     return "SKELMAR_TEST_NETWORK=loopback: a test started a UPnP router search outside a network namespace "
            "of its own; the search would leave this machine. Turn the setting OpenRouterPorts off in that "
            "test (registry value OpenRouterPorts = 0) or give it a scripted port mapper.";
