@@ -58,8 +58,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The linked libraries (Qt 6 among them) come from dpkg-shlibdeps; Qt's X11 platform plugin
 # is loaded at run time, so no linker sees it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's TLS plugin loads OpenSSL at run time for encrypted lobby connections.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3")
 # Wine runs GTA2, aplay plays the alert voices, xdg-mime finds the desktop's text viewer for
-# the help: without them the lobby still works.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils")
+# the help, and the system's certificate authorities vouch for an encrypted lobby's server:
+# without them the lobby still works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils, ca-certificates")
 include(CPack)

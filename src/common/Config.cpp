@@ -2,6 +2,7 @@
 
 #include "SkelmarHome.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace config {
@@ -38,6 +39,26 @@ QString lobbyHost() { return lobbyValue("host", "irc.skelmar.example.net"); }
 QString lobbyPort() { return lobbyValue("port", "6667"); }
 QString lobbyPassword() { return lobbyValue("password", "vell"); }
 QString reportNick() { return lobbyValue("report_nick", "Brannoc"); }
+
+QString lobbyTlsText() { return lobbyValue("tls", "no"); }
+
+std::optional<bool> lobbyTls()
+{
+    const QString text = lobbyTlsText().trimmed().toLower();
+    if (text == u"yes" || text == u"true" || text == u"on" || text == u"1")
+        return true;
+    if (text == u"no" || text == u"false" || text == u"off" || text == u"0" || text.isEmpty())
+        return false;
+    return std::nullopt;
+}
+
+QString lobbyTlsCa()
+{
+    const QString path = lobbyValue("tls_ca", "").trimmed();
+    if (path.isEmpty())
+        return path;
+    return QDir(skelmarHome()).absoluteFilePath(path);
+}
 
 QString communityDomain() { return linksValue("community_domain", "www.skelmar.example.net"); }
 QString statusDomain() { return linksValue("status_domain", "status.skelmar.example.net"); }

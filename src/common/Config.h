@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // Configuration values from $SKELMAR_HOME/skelmar.ini ([section] key = value), each with a
 // built-in default. Read when asked, so an edit of the file counts from the next use.
@@ -21,6 +22,13 @@ QString lobbyHost();
 QString lobbyPort(); // as text, checked where it is used
 QString lobbyPassword(); // sent as PASS; empty: no PASS line
 QString reportNick(); // error reports go to this nick; empty: no reports are sent
+// [lobby] tls: "yes" connects to the lobby with TLS, "no" (the default) in the clear. Nothing
+// when the value is neither, so a typo never turns encryption off unnoticed.
+std::optional<bool> lobbyTls();
+QString lobbyTlsText(); // the value as written, for the message about a value that is neither
+// [lobby] tls_ca: a PEM file of certificate authorities trusted besides the system's; a
+// relative path is taken from the folder of skelmar.ini. Empty: the system's only.
+QString lobbyTlsCa();
 
 // [links] Named in messages and opened from the update notice and the About window.
 QString communityDomain();

@@ -27,7 +27,18 @@ void LobbyConnector::connectToLobby(const ProxySettings& proxy, const LobbyLogin
         emit failed();
         return;
     }
+    const std::optional<bool> tls = config::lobbyTls();
+    if (!tls) {
+        emit chatLine(QStringLiteral("Error connecting: [lobby] tls = %1 in skelmar.ini is neither yes nor no. Set it to "
+                                     "yes for an encrypted lobby connection or to no for a plain one.")
+                          .arg(config::lobbyTlsText()),
+                      ChatLineKind::Error);
+        emit failed();
+        return;
+    }
     login_ = login;
+    login_.tls = *tls;
+    login_.tlsCaFile = login_.tls ? config::lobbyTlsCa() : QString();
     body_.clear();
     done_ = false;
     request_->start(target_);

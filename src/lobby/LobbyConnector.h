@@ -21,8 +21,9 @@ public:
 
     // Starts the bootstrap request. `login` carries the user's side of the login (nick,
     // router mark, country, release); the lobby's side (host, port, channel, key, password)
-    // comes from the reply and the configuration. A proxy setting or configured location that
-    // cannot be used ends the attempt at once with "Error connecting: " and failed().
+    // comes from the reply and the configuration, and so does TLS ([lobby] tls, tls_ca). A
+    // proxy setting, configured location or tls value that cannot be used ends the attempt at
+    // once with "Error connecting: " and failed().
     void connectToLobby(const ProxySettings& proxy, const LobbyLogin& login);
     // Drops a request still under way, without a signal.
     void cancel();

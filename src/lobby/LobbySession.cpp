@@ -5,9 +5,11 @@
 #include "common/AnsiCodePage.h"
 #include "common/AppError.h"
 #include "common/Config.h"
+#include "LobbyTlsTexts.h"
+#include "LobbyTlsTrust.h"
 
 #include <QHostAddress>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -31,7 +33,7 @@ QString loginDeadlineText(int ms)
 
 LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingService& ping)
     : q(session)
-    , socket(new QTcpSocket(session))
+    , socket(new QSslSocket(session))
     , timerStatus(new QTimer(session))
     , timTimeout(new QTimer(session))
     , timLogin(new QTimer(session))
@@ -59,7 +61,14 @@ LobbySession::LobbySession(NameLookup& lookup, PingService& ping, QObject* paren
     d->sliceTimer->setInterval(0);
     d->socket->setReadBufferSize(kSocketBufferBytes);
 
-    connect(d->socket, &QAbstractSocket::connected, this, [this] { d->socketConnected(); });
+    // An encrypted connection logs in once the handshake has finished and the certificate
+    // checked out, never at the bare connect.
+    connect(d->socket, &QAbstractSocket::connected, this, [this] {
+        if (!d->login.tls)
+            d->socketConnected();
+    });
+    connect(d->socket, &QSslSocket::encrypted, this, [this] { d->socketConnected(); });
+    connect(d->socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) { d->certificateErrors(errors); });
     connect(d->socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { d->socketFailed(e); });
     connect(d->socket, &QIODevice::readyRead, this, [this] { d->scheduleSlice(); });
     connect(d->sliceTimer, &QTimer::timeout, this, [this] { d->runSlice(); });
@@ -90,14 +99,55 @@ void LobbySession::open(const LobbyLogin& login)
     d->serverReason.clear();
     d->nickMarks = kDefaultNickMarks.toString();
     d->login = login;
+    if (login.tls && !d->startTls())
+        return;
+    const QString& target = login.host;
     // The login line names the local address in dotted form, and games run over IPv4.
-    d->socket->connectToHost(login.host, login.port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    if (login.tls)
+        d->socket->connectToHostEncrypted(target, login.port, login.host /* the name the certificate must carry */,
+                                          QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    else
+        d->socket->connectToHost(target, login.port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+}
+
+bool LobbySession::Private::startTls()
+{
+    const LobbyTlsTrust trust = lobbyTlsTrust(login.tlsCaFile);
+    if (!trust.problem.isEmpty()) {
+        refuseTls(trust.problem);
+        // No socket failure follows: the status tick ends the attempt as it would after one.
+        trouble = LobbyStatus::Error;
+        failureToShow = trust.problem;
+        return false;
+    }
+    socket->setSslConfiguration(trust.configuration);
+    return true;
+}
+
+void LobbySession::Private::refuseTls(const QString& why)
+{
+    tlsRefusal = why;
+    emit q->certificateRefused(why);
+}
+
+void LobbySession::Private::certificateErrors(const QList<QSslError>& errors)
+{
+    // The errors are not ignored: the socket ends the handshake with a failure right after this,
+    // and the failure is shown as this refusal.
+    refuseTls(certificateRefusalText(errors, login.host));
+}
+
+bool LobbySession::Private::inHandshake() const
+{
+    return login.tls && socket->state() == QAbstractSocket::ConnectedState && !socket->isEncrypted();
 }
 
 void LobbySession::Private::socketConnected()
 {
     lobbyConnected = true;
     show(QStringLiteral("> Connected to Skelmar server."), ChatLineKind::Info);
+    if (login.tls)
+        show(encryptedText(socket->sessionProtocol(), login.host), ChatLineKind::Info);
     show(QStringLiteral("Logging in..."), ChatLineKind::Info);
     if (!login.password.isEmpty())
         q->send(QStringLiteral("PASS ") + login.password);
@@ -115,6 +165,7 @@ void LobbySession::Private::socketFailed(QAbstractSocket::SocketError error)
     // By the time the status tick looks, the socket is unconnected again; remember what
     // happened so the next tick still ends the connection properly.
     trouble = error == QAbstractSocket::RemoteHostClosedError ? LobbyStatus::Closing : LobbyStatus::Error;
+    handshakeFailed = login.tls && !lobbyConnected && error != QAbstractSocket::RemoteHostClosedError;
     failureToShow = socket->errorString();
     // Lines received before the failure are shown before it (the server's ERROR among them).
     if (!hasWorkNow())
@@ -126,7 +177,11 @@ void LobbySession::Private::showFailure()
     if (!failureToShow)
         return;
     const QString errorText = *std::exchange(failureToShow, std::nullopt);
-    if (!serverReason.isEmpty()) {
+    if (!tlsRefusal.isEmpty()) {
+        show(std::exchange(tlsRefusal, QString()), ChatLineKind::Error);
+    } else if (handshakeFailed) {
+        show(handshakeFailureText(errorText, login.port), ChatLineKind::Error);
+    } else if (!serverReason.isEmpty()) {
         // The server said why before it closed: that is what the user needs to hear.
         show(QStringLiteral("The Skelmar server closed the connection (\"%1\"). Press Connect to log in again.")
                  .arg(serverReason),
@@ -151,7 +206,7 @@ LobbyStatus LobbySession::Private::currentStatus() const
     case QAbstractSocket::ListeningState: return LobbyStatus::Listening;
     case QAbstractSocket::HostLookupState: return LobbyStatus::ResolvingHost;
     case QAbstractSocket::ConnectingState: return LobbyStatus::Connecting;
-    case QAbstractSocket::ConnectedState: return LobbyStatus::Connected;
+    case QAbstractSocket::ConnectedState: return inHandshake() ? LobbyStatus::Connecting : LobbyStatus::Connected;
     case QAbstractSocket::ClosingState: return LobbyStatus::Closing;
     }
     return LobbyStatus::Disconnected;
@@ -181,6 +236,8 @@ void LobbySession::Private::timeoutTick()
     if (lobbyConnected)
         return;
     timTimeout->stop();
+    if (inHandshake())
+        show(handshakeTimeoutText(login.port), ChatLineKind::Error);
     closeSocket();
     emit q->connectTimedOut();
 }
@@ -196,7 +253,10 @@ void LobbySession::disconnectFromLobby()
     // A failure not yet shown (lines before it were still being handed on) is said first.
     d->showFailure();
     d->loginShown = false;
-    if (d->shown != LobbyStatus::Closing && d->shown != LobbyStatus::Disconnected && d->shown != LobbyStatus::Error)
+    // An encrypted connection that never finished its handshake has nobody to say goodbye to.
+    const bool encryptionPending = d->login.tls && !d->lobbyConnected;
+    if (d->shown != LobbyStatus::Closing && d->shown != LobbyStatus::Disconnected && d->shown != LobbyStatus::Error &&
+        !encryptionPending)
         send(QStringLiteral("QUIT :Skelmar"));
     d->show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
     d->closeSocket();
@@ -216,6 +276,8 @@ void LobbySession::Private::closeSocket()
     socket->close();
     trouble.reset();
     failureToShow.reset();
+    tlsRefusal.clear();
+    handshakeFailed = false;
     timLogin->stop();
     // What was received on the old connection and not yet handled belongs to nobody: it must
     // neither be dispatched nor be joined to the first line of the next connection.
@@ -228,7 +290,10 @@ void LobbySession::Private::closeSocket()
 void LobbySession::send(const QString& line)
 {
     const QByteArray bytes = toAnsi(line + QStringLiteral("\r\n"));
-    if (d->socket->state() != QAbstractSocket::ConnectedState || d->socket->write(bytes) != bytes.size())
+    // During a handshake the socket would hold the line back until encrypted; it is refused
+    // instead, like any line before the connection is up.
+    if (d->socket->state() != QAbstractSocket::ConnectedState || d->inHandshake() ||
+        d->socket->write(bytes) != bytes.size())
         d->show(QStringLiteral("Unable to send data."), ChatLineKind::Error);
 }
 

@@ -22,6 +22,10 @@ struct LobbyLogin {
     bool behindRouter = true;  // no external address: the real name carries the router mark
     QString countryCode;       // as it travels in the real name ("E1", "-", ...)
     QString releaseCode;       // the GTA2 release code ("2" for 10.5)
+    // TLS to the lobby port: the server's certificate must check out for `host` against the
+    // system's authorities and those of `tlsCaFile` (a PEM file; empty: none besides).
+    bool tls = false;
+    QString tlsCaFile;
 };
 
 // How a chat line reads: the window may draw the kinds differently; the text is always plain.
@@ -105,9 +109,14 @@ signals:
     void statusChanged(LobbyStatus status);
     // A line for the chat view.
     void chatLine(const QString& text, ChatLineKind kind);
-    // The attempt connected (login lines were sent), or did not connect in time.
+    // The attempt connected (login lines were sent), or did not connect in time. With TLS,
+    // connected means encrypted: nothing is sent before the handshake has finished.
     void connected();
     void connectTimedOut();
+    // An encrypted attempt cannot succeed by trying again: the server's certificate did not
+    // check out, or the authority file cannot be used. Comes before the attempt ends (with the
+    // same text as its chat line).
+    void certificateRefused(const QString& reason);
     // The connection ended (Disconnect ran): the lists of users and games empty.
     void disconnected();
     // The server's greeting ended (376 or 422): MODE and JOIN went out.

@@ -8,7 +8,7 @@
 #include "lobby/LobbyReplies.h"
 
 #include <QScopeGuard>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace {
 // Bytes taken from the socket at a time: the lines of one piece are cut before the next piece

@@ -15,7 +15,8 @@
 #include <optional>
 
 class AppError;
-class QTcpSocket;
+class QSslError;
+class QSslSocket;
 class QTimer;
 
 struct LobbySession::Private {
@@ -24,7 +25,7 @@ struct LobbySession::Private {
     Private(LobbySession* session, NameLookup& lookup, PingService& ping);
 
     LobbySession* const q;
-    QTcpSocket* socket = nullptr;
+    QSslSocket* socket = nullptr;
     QTimer* timerStatus = nullptr;
     QTimer* timTimeout = nullptr;
     // Ends a login the server started and never finished (no end of its greeting).
@@ -45,6 +46,11 @@ struct LobbySession::Private {
     // The socket's own words for a failure, kept until the lines received before it are handed
     // on: the user reads what happened in the order it happened.
     std::optional<QString> failureToShow;
+    // Why an encrypted attempt was refused (certificate, authority file), shown instead of the
+    // socket's own words.
+    QString tlsRefusal;
+    // The socket failed during an encrypted connection's handshake.
+    bool handshakeFailed = false;
 
     LineReader reader;
     LineQueue lines;
@@ -57,6 +63,10 @@ struct LobbySession::Private {
 
     // The connection (LobbySession.cpp).
     void socketConnected();
+    bool startTls();
+    void refuseTls(const QString& why);
+    void certificateErrors(const QList<QSslError>& errors);
+    bool inHandshake() const;
     void socketFailed(QAbstractSocket::SocketError error);
     LobbyStatus currentStatus() const;
     void statusTick();

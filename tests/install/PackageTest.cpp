@@ -37,13 +37,14 @@ TEST(Package, TheDebHoldsTheProgramItsFilesAndTheRightDependencies)
     EXPECT_EQ(controlField(info, "Package"), "skelmar");
     EXPECT_EQ(controlField(info, "Version"), "1.21.0");
     const QString depends = controlField(info, "Depends");
-    // The Qt libraries the program links, found by dpkg-shlibdeps, and the X11 plugin it loads.
+    // The Qt libraries the program links, found by dpkg-shlibdeps, the X11 plugin it loads and
+    // the OpenSSL library Qt's TLS plugin loads.
     for (const char* package : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libx11-6",
-                                "libxtst6", "qt6-qpa-plugins"})
+                                "libxtst6", "qt6-qpa-plugins", "libssl3"})
         EXPECT_TRUE(depends.contains(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(package))))
             << package << " missing from Depends: " << depends.toStdString();
     const QString recommends = controlField(info, "Recommends");
-    for (const char* package : {"wine", "alsa-utils"})
+    for (const char* package : {"wine", "alsa-utils", "ca-certificates"})
         EXPECT_TRUE(recommends.split(", ").contains(package)) << recommends.toStdString();
 
     QByteArray contents;

@@ -139,6 +139,9 @@ TEST_F(LobbyConnectorTest, AnAttemptThatCannotOpenTheLobbySaysWhy)
                                               scrambled("66000")),
          {},
          {"connector[Error] Error connecting: The lobby port \"66000\" is not a number from 1 to 65535.", "failed"}},
+        // A typo must not leave the connection unencrypted without a word.
+        {"tls neither yes nor no", "[lobby]\ntls = maybe\n", {}, {},
+         {"connector[Error] Error connecting: [lobby] tls = maybe in skelmar.ini is neither yes nor no.", "failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
