@@ -48,3 +48,10 @@ set_tests_properties(wine_backends_i686 wine_backends_x86_64 PROPERTIES LABELS w
 add_test(NAME wine_desktop_i686 COMMAND ${wine_runner} --display wine ${windows_tests_i686} --gtest_filter=Desktop*)
 add_test(NAME wine_desktop_x86_64 COMMAND ${wine_runner} --display wine64 ${windows_tests_x86_64} --gtest_filter=Desktop*)
 set_tests_properties(wine_desktop_i686 wine_desktop_x86_64 PROPERTIES LABELS "windows;x11" RESOURCE_LOCK x11_display TIMEOUT 300)
+# run-under-wine.sh fails a program that ran no test. This runs the real program with a filter
+# that matches nothing and passes only on that complaint (the runner says it together with
+# its failing exit status), not on any other failure such as a missing Wine.
+add_test(NAME wine_filter_matching_nothing_fails
+         COMMAND ${wine_runner} wine64 ${windows_tests_x86_64} --gtest_filter=NoSuchSuite.NoSuchTest)
+set_tests_properties(wine_filter_matching_nothing_fails PROPERTIES LABELS windows TIMEOUT 300
+                     PASS_REGULAR_EXPRESSION "skelmar_win32_tests.exe ran no test: check its --gtest_filter")

@@ -111,10 +111,17 @@ for step in "${steps[@]}"; do
   loader=$(loader_path "$1")
   shift
   echo "run-under-wine: ${assignments[*]:+${assignments[*]} }$(basename "$loader") $*"
-  env "${assignments[@]}" "$loader" "$@" </dev/null
-  rc=$?
+  env "${assignments[@]}" "$loader" "$@" </dev/null | tee "$prefix_home/step.out"
+  rc=${PIPESTATUS[0]}
   if [ $rc -ne 0 ]; then
     echo "run-under-wine: $(basename "$1") ended with exit code $rc" >&2
+    status=1
+  fi
+  # A filter that matches no test passes in googletest: here it is a mistake that would leave
+  # a whole area untested, so it fails.
+  ran=$(sed -n 's/^\[==========\] \([0-9][0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$prefix_home/step.out" | tail -n 1)
+  if [ "${ran:-0}" -eq 0 ]; then
+    echo "run-under-wine: $(basename "$1") ran no test: check its --gtest_filter against the test names" >&2
     status=1
   fi
 done

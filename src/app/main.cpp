@@ -8,6 +8,7 @@
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
 #include "platform/KeyGrab.h"
+#include "platform/TerminationSignals.h"
 #include "shell/frmSkelmar.h"
 #include "ui/DesktopDialogs.h"
 
@@ -116,6 +117,12 @@ int main(int argc, char** argv)
     // quietly showing "-".
     pings.setNoticeSink([&window](const QString& text) { window.displaychat(text); });
     window.listenToLaterStarts(laterStarts);
+    // A logout, a service manager or Ctrl+C ends the program like its close box does.
+    TerminationSignals endRequests;
+    if (!endRequests.problem().isEmpty())
+        std::fprintf(stderr, "Skelmar will end without telling the lobby if it is sent a termination signal: %s\n",
+                     qPrintable(endRequests.problem()));
+    QObject::connect(&endRequests, &TerminationSignals::endRequested, &window, [&window] { window.closeOnRequest(); });
     if (!listening)
         window.displaychat(QStringLiteral("Another start of Skelmar in this home cannot reach this one (%1); it will "
                                           "end without bringing this window to the front.")

@@ -2,6 +2,7 @@
 
 #include "Gta2NetworkExport.h"
 #include "common/Config.h"
+#include "platform/ProcessState.h"
 #include "platform/WindowsPaths.h"
 
 #include <QDir>
@@ -227,10 +228,12 @@ void Gta2Launcher::startGame()
         const process_win32::StartOutcome outcome =
             process_win32::startDetached(p.exePath.toStdWString(), {L"-n"}, p.folder.toStdWString(), SW_SHOWNORMAL,
                                          environment.empty() ? nullptr : &environment);
-        if (!outcome.started)
+        if (!outcome.started) {
             finishLater(Failure::StartFailed, startFailedMessage(p.runner, QString::fromStdString(outcome.problem)));
-        else
+        } else {
+            gameProcessId_ = outcome.processId;
             finishLater(std::nullopt);
+        }
         return;
     }
 #endif
@@ -248,12 +251,16 @@ void Gta2Launcher::startGame()
     game.setStandardInputFile(QProcess::nullDevice());
     game.setStandardOutputFile(QProcess::nullDevice());
     game.setStandardErrorFile(QProcess::nullDevice());
-    if (!game.startDetached()) {
+    qint64 processId = 0;
+    if (!game.startDetached(&processId)) {
         finishLater(Failure::StartFailed, startFailedMessage(p.runner, game.errorString()));
         return;
     }
+    gameProcessId_ = processId;
     finishLater(std::nullopt);
 }
+
+bool Gta2Launcher::gameRuns() const { return processRuns(gameProcessId_); }
 
 // Ends the launch from the event loop: the caller hears of it after launch() returned, and
 // the import process is not deleted inside one of its own signals.

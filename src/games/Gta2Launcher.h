@@ -44,6 +44,9 @@ public:
     // this returns. False, and nothing is done, while an earlier launch is still under way.
     bool launch(const QString& gta2Folder);
     bool isBusy() const { return pending_ != nullptr; }
+    // Whether the game of the last start that came to started() still runs (through a runner:
+    // the runner's process, which lasts as long as the game).
+    bool gameRuns() const;
 
 signals:
     void started();
@@ -61,4 +64,5 @@ private:
     RegistryStore& store_;
     Gta2LaunchSetup setup_;
     std::unique_ptr<Pending> pending_;
+    qint64 gameProcessId_ = 0;
 };

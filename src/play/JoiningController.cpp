@@ -8,7 +8,6 @@
 #include "games/JoinRules.h"
 #include "lobby/LobbySession.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& windows, Gta2Launcher& launcher,
@@ -138,7 +137,6 @@ void JoiningController::cmdJoin_Click(const QString& joinAddress)
 void JoiningController::launchStarted()
 {
     launching_ = false;
-    checkLaunchedStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     timerCheckLaunched->start();
     emit hostButtonEnabled(true);
     emit gameListEnabled(true);
@@ -166,12 +164,11 @@ void JoiningController::timerCheckLaunched_Timer()
             timerCheckLaunched->stop();
             return;
         }
-        if (QDateTime::currentMSecsSinceEpoch() - checkLaunchedStartedMs_ < checkLaunchedLimitMs_)
+        if (launcher_.gameRuns())
             return;
         timerCheckLaunched->stop();
-        emit chatLine(QStringLiteral("GTA2's network window did not appear within %1 seconds. If GTA2 is not running, "
-                                     "check that it starts on this computer and join again.")
-                          .arg(checkLaunchedLimitMs_ / 1000));
+        emit chatLine(QStringLiteral("GTA2 ended before its network window appeared. Check that GTA2 starts on this "
+                                     "computer, then join again."));
     } catch (const AppError& e) {
         const QString text = QStringLiteral("error during GTA2 launch check: %1 %2").arg(e.number()).arg(e.description());
         emit chatLine(text);

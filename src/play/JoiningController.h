@@ -25,9 +25,9 @@ class JoiningController : public QObject {
 public:
     // How long the host's address may take before the game list is given back.
     static constexpr int WhoReplyDeadlineMs = 15000;
-    // How often and how long GTA2's network window is looked for after the start.
+    // How often GTA2's network window is looked for after the start. It is looked for as long
+    // as GTA2 runs: a first start under Wine may take minutes before the window is there.
     static constexpr int CheckLaunchedIntervalMs = 100;
-    static constexpr int CheckLaunchedLimitMs = 60000;
 
     JoiningController(LobbySession& lobby, ForeignWindows& windows, Gta2Launcher& launcher, KeyBlocker& keys,
                       Gta2Access& gta2, std::function<bool()> behindRouter, QObject* parent = nullptr);
@@ -45,7 +45,6 @@ public:
     const QString& joinAddress() const { return joinAddress_; }
 
     void setWhoReplyDeadlineMs(int ms);
-    void setCheckLaunchedLimitMs(int ms) { checkLaunchedLimitMs_ = ms; }
 
     QTimer* timerCheckLaunched;
     QTimer* timerWhoReply;
@@ -76,6 +75,4 @@ private:
     QString askedHost_;
     QString joinAddress_;
     bool launching_ = false;
-    int checkLaunchedLimitMs_ = CheckLaunchedLimitMs;
-    qint64 checkLaunchedStartedMs_ = 0;
 };

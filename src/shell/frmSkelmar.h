@@ -72,6 +72,9 @@ public:
 
     // Writes GTA2's settings, unloads every window and ends the process.
     void shutdown();
+    // An end asked for from outside the window (a termination signal): the same steps as the
+    // close box, whether or not the window is shown.
+    void closeOnRequest();
     // True once shutdown has run; the caller of the start-up must not enter the event loop.
     bool hasEnded() const { return ended_; }
     // What ending the process means; tests replace it to stay alive.

@@ -1,5 +1,5 @@
-// Leaving the program: the close box, File > Exit and the end of a command-line join all
-// arrive here, and each leaves GTA2's settings written and the lobby told.
+// Leaving the program: the close box, File > Exit, a termination signal and the end of a
+// command-line join all arrive here, and each leaves GTA2's settings written and the lobby told.
 #include "frmSkelmar.h"
 
 #include "WindowPlay.h"
@@ -24,6 +24,12 @@ void frmSkelmar::closeEvent(QCloseEvent* event)
         shutdown();
     else
         event->accept();
+}
+
+void frmSkelmar::closeOnRequest()
+{
+    runCloseRequestSteps();
+    shutdown();
 }
 
 void frmSkelmar::runCloseRequestSteps()

@@ -91,9 +91,10 @@ void frmSkelmar::joinFromCommandLine(const QString& commandLine)
     joiningFromCommandLine_ = true;
     play_->joinFromCommandLine(*address, [this](bool started, const QStringList& said) {
         if (!started) {
+            // Set first: an end asked for while the box is open (a logout) still reports the failure.
+            exitStatus = 1;
             // The window is not shown: what went wrong goes where the user looks.
             services_.dialogs.message(this, said.join(u'\n'), QStringLiteral("Skelmar"), Dialogs::Icon::Warning);
-            exitStatus = 1;
         }
         shutdown();
     });

@@ -6,7 +6,6 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,14 +60,9 @@ frmAbout* frmAbout::instance(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
 
 bool frmAbout::isLoaded() { return instance_ != nullptr; }
 
-QString frmAbout::caption(int major, int minor, int revision, const QString& isoBuildDate)
+QString frmAbout::caption(int major, int minor, int revision)
 {
-    const QDate built = QDate::fromString(isoBuildDate, Qt::ISODate);
-    return QStringLiteral("Skelmar v%1.%2.%3 - %4")
-        .arg(major)
-        .arg(minor)
-        .arg(revision)
-        .arg(built.isValid() ? built.toString(QStringLiteral("dd/MM/yyyy")) : isoBuildDate);
+    return QStringLiteral("Skelmar v%1.%2.%3 - 19/02/2005").arg(major).arg(minor).arg(revision);
 }
 
 frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
@@ -77,8 +71,7 @@ frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(owner ? owner->windowIcon() : QApplication::windowIcon());
-    setWindowTitle(caption(SKELMAR_VERSION_MAJOR, SKELMAR_VERSION_MINOR, SKELMAR_VERSION_PATCH,
-                           QStringLiteral(SKELMAR_BUILD_DATE)));
+    setWindowTitle(caption(SKELMAR_VERSION_MAJOR, SKELMAR_VERSION_MINOR, SKELMAR_VERSION_PATCH));
 
     // The donation link finishes the sentence of the label before it.
     Label2 = plainLabel(QStringLiteral("Label2"), QStringLiteral("Skelmar is freeware.  "), this);

@@ -21,8 +21,9 @@ public:
     static bool isLoaded();
     ~frmAbout() override;
 
-    // "Skelmar v1.21.0 - 19/02/2005": the full version and the day this build was made.
-    static QString caption(int major, int minor, int revision, const QString& isoBuildDate);
+    // "Skelmar v1.21.0 - 19/02/2005": the full version and the release's date. The date is the
+    // one this line of releases has always shown, not the day of the build (--version says that).
+    static QString caption(int major, int minor, int revision);
 
     QLabel* Label2;
     QLabel* lblDonate;

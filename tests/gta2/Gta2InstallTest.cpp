@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #ifndef Q_OS_WIN
+#include "support/WithoutCapabilities.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -126,8 +128,9 @@ TEST_F(Gta2InstallTest, MissingOrVersionlessExecutableChangesNothing)
 #ifndef Q_OS_WIN
 TEST_F(Gta2InstallTest, UnreadableExecutableRaisesAnErrorThatNamesIt)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permissions";
+    // Root reads files whatever their permissions unless it gives up that right.
+    WithoutReadOverride asAnyUser;
+    ASSERT_TRUE(asAnyUser.dropped());
     const QString folder = gameFolder("Locked", 10, 5, 0, 0);
     ASSERT_EQ(chmod((folder + sep + "gta2.exe").toLocal8Bit().constData(), 0), 0);
     Gta2Install g;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <random>
 #ifndef Q_OS_WIN
+#include "support/WithoutCapabilities.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -331,8 +333,9 @@ TEST_F(PeVersionFile, FileOverTheSizeCeilingIsNotRead)
 #ifndef Q_OS_WIN
 TEST_F(PeVersionFile, UnreadableFileIsReportedNotIgnored)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permissions";
+    // Root reads files whatever their permissions unless it gives up that right.
+    WithoutReadOverride asAnyUser;
+    ASSERT_TRUE(asAnyUser.dropped());
     pe_fixture::writeFile(path("gta2.exe"), pe_fixture::executableWithVersion(10, 5, 0, 0));
     ASSERT_EQ(chmod(path("gta2.exe").toLocal8Bit().constData(), 0), 0);
     QString error;

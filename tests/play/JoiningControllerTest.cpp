@@ -4,6 +4,8 @@
 
 #include "play/JoiningController.h"
 
+#include <QTimer>
+
 using namespace play_test;
 
 namespace {
@@ -130,15 +132,22 @@ TEST_F(Joining, AFailedStartOrAMissingWindowIsSaidAndUnlocksTheList)
     EXPECT_FALSE(gameStarted());
     EXPECT_TRUE(listEnabled);
 
+    // GTA2 starts but shows no network window: it is looked for while GTA2 runs, however long
+    // that takes, and given up with a message once GTA2 has ended.
     said.clear();
     writeRunner(true);
-    join->setCheckLaunchedLimitMs(200);
     QSignalSpy launched(join.get(), &JoiningController::launched);
     join->cmdJoin_Click(QStringLiteral("127.0.0.5"));
     ASSERT_TRUE(launched.wait(20000));
+    QSignalSpy looked(join->timerCheckLaunched, &QTimer::timeout);
+    ASSERT_TRUE(settles([&] { return looked.size() >= 30; }));
     EXPECT_TRUE(join->timerCheckLaunched->isActive());
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+
+    endGames();
     ASSERT_TRUE(settles([this] { return !said.isEmpty(); }));
     EXPECT_FALSE(join->timerCheckLaunched->isActive());
-    EXPECT_TRUE(said.last().contains(QStringLiteral("did not appear"))) << said.last().toStdString();
+    EXPECT_EQ(said.last(), QStringLiteral("GTA2 ended before its network window appeared. Check that GTA2 starts on "
+                                          "this computer, then join again."));
     EXPECT_FALSE(grab.grabbed);
 }

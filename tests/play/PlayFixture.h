@@ -81,6 +81,9 @@ protected:
         exe.write("MZ");
         exe.close();
         writeRunner(true);
+        QFile gamesRun(gamesRunFile());
+        ASSERT_TRUE(gamesRun.open(QIODevice::WriteOnly));
+        gamesRun.close();
         store = std::make_unique<FileRegistryStore>(work.filePath(QStringLiteral("registry.reg")));
         Gta2LaunchSetup setup;
         setup.runner = runnerPath();
@@ -92,6 +95,7 @@ protected:
 
     void TearDown() override
     {
+        endGames();
         games.reset();
         keys.reset();
         launcher.reset();
@@ -100,15 +104,21 @@ protected:
     }
 
     QString runnerPath() const { return work.filePath(QStringLiteral("runner.sh")); }
+    // While this file is there, every game the runner started keeps running.
+    QString gamesRunFile() const { return work.filePath(QStringLiteral("games-run")); }
+    void endGames() { QFile::remove(gamesRunFile()); }
     QString runnerLog() const { return work.filePath(QStringLiteral("runner.log")); }
 
-    // A runner that notes its arguments and takes the import (or refuses it).
+    // A runner that notes its arguments and takes the import (or refuses it). The "game" it
+    // runs lasts until the test ends it (endGames()) or ends itself.
     void writeRunner(bool importWorks)
     {
         QFile script(runnerPath());
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write("#!/bin/sh\necho \"$*\" >> '" + runnerLog().toLocal8Bit() + "'\n");
-        script.write(importWorks ? "exit 0\n" : "[ \"$1\" = reg ] && exit 1\nexit 0\n");
+        script.write(importWorks ? "" : "[ \"$1\" = reg ] && exit 1\n");
+        script.write("[ \"$1\" = reg ] && exit 0\nwhile [ -e '" + gamesRunFile().toLocal8Bit() +
+                     "' ]; do sleep 0.05; done\nexit 0\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

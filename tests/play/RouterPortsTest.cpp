@@ -48,6 +48,27 @@ protected:
     QStringList said;
 };
 
+TEST_F(RouterPortsScripted, OpensExactlyGta2sPorts)
+{
+    // TCP 47624, then TCP and UDP for each of 2300 to 2400: 1 + 2 * 101 mappings.
+    const std::vector<PortRequest> list = RouterPorts::gta2Ports();
+    ASSERT_EQ(list.size(), 203u);
+    EXPECT_EQ(list.front(), (PortRequest{PortProtocol::Tcp, 47624}));
+    EXPECT_EQ(list[1], (PortRequest{PortProtocol::Tcp, 2300}));
+    EXPECT_EQ(list[2], (PortRequest{PortProtocol::Udp, 2300}));
+    EXPECT_EQ(list.back(), (PortRequest{PortProtocol::Udp, 2400}));
+
+    ASSERT_TRUE(openAndWait());
+    EXPECT_TRUE(ports->isOpen());
+    std::lock_guard lock(router->mutex);
+    ASSERT_EQ(router->table.size(), 203u);
+    EXPECT_TRUE(router->table.count({PortProtocol::Tcp, 47624}));
+    EXPECT_TRUE(router->table.count({PortProtocol::Tcp, 2400}));
+    EXPECT_TRUE(router->table.count({PortProtocol::Udp, 2300}));
+    EXPECT_FALSE(router->table.count({PortProtocol::Udp, 47624}));
+    EXPECT_FALSE(router->table.count({PortProtocol::Tcp, 2401}));
+}
+
 TEST_F(RouterPortsScripted, ARefusalHalfwayLeavesNothingMappedAndNamesThePort)
 {
     router->refusals[{PortProtocol::Udp, 2350}] = 718;

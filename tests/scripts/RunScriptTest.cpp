@@ -8,12 +8,14 @@
 using namespace scripttest;
 
 namespace {
-// A stand-in for Skelmar: writes down its home, its arguments and its skelmar.ini, then runs
+// A stand-in for Skelmar: writes down its home, its arguments, its skelmar.ini and its
+// registry file (if it has one), then runs
 // until a file named "stop" appears in its report folder.
 const QByteArray kStandIn = "#!/bin/sh\n"
                             "r=$STANDIN_REPORT\n"
                             "mkdir -p \"$r\"\n"
                             "cp \"$SKELMAR_HOME/skelmar.ini\" \"$r/skelmar.ini\"\n"
+                            "[ ! -e \"$SKELMAR_HOME/registry.reg\" ] || cp \"$SKELMAR_HOME/registry.reg\" \"$r/registry.reg\"\n"
                             "printf '%s\\n' \"$@\" > \"$r/args\"\n"
                             "printf '%s\\n' \"$SKELMAR_HOME\" > \"$r/home.partial\" && mv \"$r/home.partial\" \"$r/home\"\n"
                             "while [ ! -e \"$r/stop\" ]; do sleep 0.05; done\n";
@@ -40,7 +42,8 @@ protected:
 
     // Starts scripts/run with `args` and `program` in this test's world; `report` names the
     // stand-in's report folder.
-    QProcess* start(const QStringList& args, const QString& report, const QString& program = {})
+    QProcess* start(const QStringList& args, const QString& report, const QString& program = {},
+                    const QString& home = {})
     {
         auto* run = new QProcess;
         runs_ << run;
@@ -49,7 +52,10 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime_);
         env.insert("TMPDIR", tmp_);
         env.insert("STANDIN_REPORT", dir_.filePath(report));
-        env.remove("SKELMAR_HOME");
+        if (home.isEmpty())
+            env.remove("SKELMAR_HOME");
+        else
+            env.insert("SKELMAR_HOME", home);
         run->setProcessEnvironment(env);
         run->start(script("run"), args);
         return run;
@@ -107,6 +113,12 @@ TEST_F(RunScriptTest, ASecondPlayerJoinsTheFirstRunsLobbyWhichStaysUntilBothHave
     for (const char* key : {"bootstrap/direct", "bootstrap/proxy", "lobby/channel", "lobby/key", "lobby/host",
                             "lobby/port", "lobby/password"})
         EXPECT_EQ(iniValue(secondIni, key), iniValue(firstIni, key)) << key;
+    // The first player keeps GTA2's default nick; the second gets one of its own, or the lobby
+    // server would refuse it.
+    EXPECT_FALSE(QFile::exists(reportFile("first", "registry.reg")));
+    EXPECT_TRUE(readFile(reportFile("second", "registry.reg"))
+                    .contains("[HKEY_LOCAL_MACHINE\\software\\dma design ltd\\gta2\\network]\r\n\"PlayerName\"=\"GTA2Guy2\""))
+        << readFile(reportFile("second", "registry.reg")).toStdString();
 
     // What both homes point at is a lobby a player can really use.
     RawIrcClient player;
@@ -152,4 +164,40 @@ TEST_F(RunScriptTest, JoiningWithoutARunningLobbySaysWhatToDo)
     EXPECT_NE(run->exitCode(), 0);
     EXPECT_TRUE(run->readAllStandardError().contains("is gone")) << "stale note taken for a lobby";
     EXPECT_FALSE(playerUp("lonely"));
+}
+
+TEST_F(RunScriptTest, AKeptHomeGetsTheLobbyOnlyInAFileTheRunsWrite)
+{
+    // The user's own file: left byte for byte, and the run says so.
+    const QString userHome = dir_.filePath("user-home");
+    const QByteArray userIni = "; my own lobby\n[lobby]\nhost = irc.example.org ; the party's server\nport = 6668\n";
+    ASSERT_TRUE(writeFile(userHome + "/skelmar.ini", userIni));
+    QProcess* run = start({}, "user", {}, userHome);
+    ASSERT_TRUE(waitUntil([&] { return playerUp("user") || run->state() == QProcess::NotRunning; }, 120000))
+        << run->readAllStandardError().toStdString();
+    endPlayer("user");
+    ASSERT_TRUE(run->waitForFinished(30000));
+    EXPECT_EQ(run->exitCode(), 0);
+    EXPECT_EQ(readFile(userHome + "/skelmar.ini").toUtf8(), userIni);
+    const QString said = QString::fromUtf8(run->readAllStandardError());
+    EXPECT_TRUE(said.contains("is your own file and is left as it is")) << said.toStdString();
+    EXPECT_TRUE(said.contains("port = ")) << "the lines for this run's lobby are shown: " << said.toStdString();
+
+    // A kept home without a skelmar.ini gets one; the next run writes it again, for its lobby.
+    const QString emptyHome = dir_.filePath("empty-home");
+    quint16 ports[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString report = QString("kept%1").arg(i);
+        run = start({}, report, {}, emptyHome);
+        ASSERT_TRUE(waitUntil([&] { return playerUp(report) || run->state() == QProcess::NotRunning; }, 120000))
+            << run->readAllStandardError().toStdString();
+        ports[i] = iniValue(reportFile(report, "skelmar.ini"), "lobby/port").toUShort();
+        EXPECT_NE(ports[i], 0) << readFile(reportFile(report, "skelmar.ini")).toStdString();
+        EXPECT_TRUE(accepts(ports[i]));
+        endPlayer(report);
+        ASSERT_TRUE(run->waitForFinished(30000));
+        EXPECT_EQ(run->exitCode(), 0);
+    }
+    EXPECT_TRUE(readFile(emptyHome + "/skelmar.ini").startsWith("; Written by scripts/run"));
+    EXPECT_EQ(iniValue(emptyHome + "/skelmar.ini", "lobby/port").toUShort(), ports[1]);
 }

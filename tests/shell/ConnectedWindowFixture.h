@@ -82,6 +82,13 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        startConnected();
+    }
+
+    // Starts the window and connects it; a fixture that prepares the home first calls
+    // ShellTest::SetUp() and then this.
+    void startConnected()
+    {
         ping = &pings;
         start();
         noTimeStamps();
@@ -107,19 +114,41 @@ protected:
         peer = server.nextPendingConnection();
         ASSERT_TRUE(QTest::qWaitFor([this] { return w().session().isConnected(); }, 5000));
         // What the session says on connecting (login lines, chat lines) is not what tests look at.
-        QTest::qWait(20);
         sentLines();
         markChat();
     }
 
-    // Raw bytes from the "server", through the session; waits until the window has read them.
+    // Raw bytes from the "server", through the session; waits until the window has handled them
+    // (all but lines that wait for a lookup the test holds back).
     void serverSends(const QByteArray& bytes)
     {
         ASSERT_TRUE(peer);
         peer->write(bytes);
+        roundTrip();
+    }
+
+    // A barrier through the session: the "server" sends a PING, which the session answers as
+    // soon as it has taken in every line before it, whatever waits. Once the PONG is back,
+    // everything the window sent before it has arrived too, and the lines taken in are handed
+    // on unless they wait for a lookup. The PONG itself is no line a test looks at.
+    void roundTrip()
+    {
+        ASSERT_TRUE(peer);
+        const QByteArray token = "window-test-barrier-" + QByteArray::number(++barriers);
+        peer->write("PING :" + token + "\r\n");
         peer->flush();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return peer->bytesToWrite() == 0; }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                received += peer->readAll();
+                return received.contains(token + "\r\n");
+            },
+            5000))
+            << "no PONG " << token.constData();
+        const qsizetype at = received.indexOf(token + "\r\n");
+        const qsizetype lineStart = received.lastIndexOf("\r\n", at) < 0 ? 0 : received.lastIndexOf("\r\n", at) + 2;
+        received.remove(lineStart, at + token.size() + 2 - lineStart);
+        // The session hands lines on in slices of the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w().session().hasLinesToHandleNow(); }, 5000));
     }
 
     // Every line the window has sent since the last call (CR LF stripped).
@@ -128,7 +157,8 @@ protected:
         QStringList lines;
         if (!peer)
             return lines;
-        QTest::qWait(20);
+        if (w().session().isConnected())
+            roundTrip();
         received += peer->readAll();
         qsizetype end;
         while ((end = received.indexOf("\r\n")) >= 0) {
@@ -153,4 +183,5 @@ protected:
     QPointer<QTcpSocket> peer;
     QByteArray received;
     qsizetype chatMark = 0;
+    int barriers = 0;
 };

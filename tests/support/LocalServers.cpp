@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSet>
 #include <QThread>
 
 #include <unistd.h>
@@ -53,6 +54,40 @@ bool startAndWait(QProcess& process, const QString& program, const QStringList& 
     return true;
 }
 
+// The inodes of the sockets listening on 127.0.0.1:port, from the kernel's table.
+QSet<QByteArray> listeningInodes(quint16 port)
+{
+    QSet<QByteArray> inodes;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    table.readLine(); // the header
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+        if (fields.size() > 9 && fields[1] == local && fields[3] == "0A")
+            inodes.insert(fields[9]);
+    }
+    return inodes;
+}
+
+// Whether process `pid` holds the socket listening on 127.0.0.1:port: a server that found its
+// port taken by another test's server must not pass for that one.
+bool holdsListeningSocket(qint64 pid, quint16 port)
+{
+    const QSet<QByteArray> inodes = listeningInodes(port);
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray target = QFile::symLinkTarget(fds.filePath(fd)).toLocal8Bit();
+        // QFile resolves "socket:[inode]" against the folder: only the last part counts.
+        const qsizetype open = target.lastIndexOf("socket:[");
+        if (open >= 0 && target.endsWith(']') && inodes.contains(target.mid(open + 8, target.size() - open - 9)))
+            return true;
+    }
+    return false;
+}
+
 void stopProcess(QProcess& process)
 {
     if (process.state() != QProcess::NotRunning) {
@@ -89,9 +124,23 @@ bool waitForPort(quint16 port, int timeoutMs)
 LocalServer::LocalServer() { openUp(dir_); }
 LocalServer::~LocalServer() { kill(); }
 
-bool LocalServer::launch(const QString& program, const QStringList& arguments)
+bool LocalServer::launch(const QString& program, const std::function<std::optional<QStringList>(quint16)>& prepare)
 {
-    return startAndWait(process_, program, arguments, port_, why_);
+    // A free port is only free when asked: another test may bind it before this server does.
+    // The server must be seen holding it, or it is started again on another one.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        port_ = freePort();
+        const std::optional<QStringList> arguments = prepare(port_);
+        if (!arguments || !startAndWait(process_, program, *arguments, port_, why_))
+            return false;
+        if (holdsListeningSocket(process_.processId(), port_))
+            return true;
+        why_ = program + QStringLiteral(" did not get port ") + QString::number(port_) +
+               QStringLiteral(": another program listens on it");
+        stopProcess(process_);
+    }
+    return false;
 }
 
 void LocalServer::kill() { stopProcess(process_); }
@@ -101,14 +150,18 @@ Ngircd::Ngircd(Options options) : options_(std::move(options)) {}
 
 bool Ngircd::start()
 {
-    port_ = freePort();
+    return launch(QStringLiteral("/usr/sbin/ngircd"), [this](quint16 port) { return configure(port); });
+}
+
+std::optional<QStringList> Ngircd::configure(quint16 port)
+{
     const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
     const QString conf = dir_.filePath(QStringLiteral("ngircd.conf"));
     QString text = QStringLiteral("[Global]\n"
                                   "\tName = irc.test.local\n\tInfo = test lobby\n"
                                   "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
                                   "\tListen = 127.0.0.1\n\tPorts = %1\n\tMotdFile = %2\n")
-                       .arg(port_)
+                       .arg(port)
                        .arg(motd);
     if (!options_.password.isEmpty())
         text += QStringLiteral("\tPassword = %1\n").arg(options_.password);
@@ -125,10 +178,10 @@ bool Ngircd::start()
     }
     if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
         why_ = QStringLiteral("cannot write the ngircd configuration");
-        return false;
+        return std::nullopt;
     }
     // Its log goes to the process channel, which is read only on failure: bounded by the pipe.
-    return launch(QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf});
+    return QStringList{QStringLiteral("-n"), QStringLiteral("-f"), conf};
 }
 
 Inspircd::Inspircd() : Inspircd(Options{}) {}
@@ -136,14 +189,18 @@ Inspircd::Inspircd(Options options) : options_(std::move(options)) {}
 
 bool Inspircd::start()
 {
-    port_ = freePort();
+    return launch(QStringLiteral("/usr/sbin/inspircd"), [this](quint16 port) { return configure(port); });
+}
+
+std::optional<QStringList> Inspircd::configure(quint16 port)
+{
     const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
     const QString conf = dir_.filePath(QStringLiteral("inspircd.conf"));
     QString text = QStringLiteral("<server name=\"irc.test.local\" description=\"test lobby\" network=\"TestLobby\">\n"
                                   "<admin name=\"test\" nick=\"test\" email=\"test@localhost\">\n"
                                   "<bind address=\"127.0.0.1\" port=\"%1\" type=\"clients\">\n"
                                   "<files motd=\"%2\">\n")
-                       .arg(port_)
+                       .arg(port)
                        .arg(motd);
     // One class for the loopback clients: many players behind one address, no lookups that
     // would wait for a resolver, and a command rate no test burst reaches.
@@ -160,13 +217,13 @@ bool Inspircd::start()
     }
     if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
         why_ = QStringLiteral("cannot write the InspIRCd configuration");
-        return false;
+        return std::nullopt;
     }
     QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--nopid"), QStringLiteral("--nolog"),
                           QStringLiteral("--config=") + conf};
     if (geteuid() == 0)
         arguments << QStringLiteral("--runasroot");
-    return launch(QStringLiteral("/usr/sbin/inspircd"), arguments);
+    return arguments;
 }
 
 bool HttpServer::put(const QString& path, const QByteArray& body)
@@ -176,24 +233,26 @@ bool HttpServer::put(const QString& path, const QByteArray& body)
 
 bool HttpServer::start()
 {
-    port_ = freePort();
-    return launch(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                   QString::number(port_), QStringLiteral("--directory"), dir_.path()});
+    return launch(QStringLiteral("/usr/bin/python3"), [this](quint16 port) {
+        return std::optional<QStringList>({QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
+                                           QStringLiteral("127.0.0.1"), QString::number(port),
+                                           QStringLiteral("--directory"), dir_.path()});
+    });
 }
 
 bool Tinyproxy::start()
 {
-    port_ = freePort();
-    const QString conf = dir_.filePath(QStringLiteral("tinyproxy.conf"));
-    const QString text = QStringLiteral("User nobody\nGroup nogroup\nListen 127.0.0.1\nPort %1\nTimeout 60\n"
-                                        "MaxClients 50\nAllow 127.0.0.1\nLogLevel Error\n")
-                             .arg(port_);
-    if (!writeFile(conf, text.toUtf8())) {
-        why_ = QStringLiteral("cannot write the tinyproxy configuration");
-        return false;
-    }
-    return launch(QStringLiteral("/usr/bin/tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf});
+    return launch(QStringLiteral("/usr/bin/tinyproxy"), [this](quint16 port) -> std::optional<QStringList> {
+        const QString conf = dir_.filePath(QStringLiteral("tinyproxy.conf"));
+        const QString text = QStringLiteral("User nobody\nGroup nogroup\nListen 127.0.0.1\nPort %1\nTimeout 60\n"
+                                            "MaxClients 50\nAllow 127.0.0.1\nLogLevel Error\n")
+                                 .arg(port);
+        if (!writeFile(conf, text.toUtf8())) {
+            why_ = QStringLiteral("cannot write the tinyproxy configuration");
+            return std::nullopt;
+        }
+        return QStringList{QStringLiteral("-d"), QStringLiteral("-c"), conf};
+    });
 }
 
 } // namespace localservers

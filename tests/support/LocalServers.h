@@ -2,7 +2,9 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Real servers on 127.0.0.1 for integration tests, each in a temporary folder of its own and
 // stopped when the object goes. start() returns false (with why()) when the server would not
@@ -24,8 +26,10 @@ public:
 protected:
     LocalServer();
     ~LocalServer();
-    // Starts the program and waits until it accepts connections on port_.
-    bool launch(const QString& program, const QStringList& arguments);
+    // Starts the program on a free port and waits until it accepts connections there and is
+    // seen holding that port (else it starts again on another). `prepare` writes what the
+    // server needs for the port and gives its arguments, or nothing (with why_ set).
+    bool launch(const QString& program, const std::function<std::optional<QStringList>(quint16 port)>& prepare);
     void kill();
 
     QTemporaryDir dir_;
@@ -52,6 +56,7 @@ public:
     const Options& options() const { return options_; }
 
 private:
+    std::optional<QStringList> configure(quint16 port);
     Options options_;
 };
 
@@ -73,6 +78,7 @@ public:
     const Options& options() const { return options_; }
 
 private:
+    std::optional<QStringList> configure(quint16 port);
     Options options_;
 };
 

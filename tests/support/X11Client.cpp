@@ -43,7 +43,9 @@ quint64 windowOfProcess(qint64 pid, const QByteArray& title)
                                    &after, &data) == Success && data && items == 1 && format == 32 &&
                 qint64(*reinterpret_cast<unsigned long*>(data)) == pid) {
                 char* name = nullptr;
-                if (XFetchName(display, children[i], &name) && name && title == QByteArray(name))
+                XWindowAttributes attributes{};
+                if (XFetchName(display, children[i], &name) && name && title == QByteArray(name) &&
+                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                     found = children[i];
                 if (name)
                     XFree(name);

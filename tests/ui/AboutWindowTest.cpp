@@ -51,18 +51,11 @@ protected:
 };
 } // namespace
 
-TEST_F(AboutWindowTest, TheTitleCarriesTheFullVersionAndTheBuildDate)
+TEST_F(AboutWindowTest, TheTitleCarriesTheFullVersionAndTheReleaseDate)
 {
-    EXPECT_EQ(frmAbout::caption(1, 21, 0, "2005-02-19"), "Skelmar v1.21.0 - 19/02/2005");
-    EXPECT_EQ(frmAbout::caption(2, 3, 17, "2024-11-30"), "Skelmar v2.3.17 - 30/11/2024");
-
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
-    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
-    const QString yesterday = QDate::currentDate().addDays(-1).toString("dd/MM/yyyy");
-    const QString title = about->windowTitle();
-    EXPECT_TRUE(title.startsWith("Skelmar v1.21.0 - ")) << title.toStdString();
-    // This build was made today (or, when the tests run past midnight, yesterday).
-    EXPECT_TRUE(title.endsWith(today) || title.endsWith(yesterday)) << title.toStdString();
+    // The date is the release's, whatever day the build was made.
+    EXPECT_EQ(frmAbout::instance(nullptr, dialogs_, urls_)->windowTitle(), "Skelmar v1.21.0 - 19/02/2005");
+    EXPECT_EQ(frmAbout::caption(2, 3, 17), "Skelmar v2.3.17 - 19/02/2005");
 }
 
 TEST_F(AboutWindowTest, ShowsItsTextsAndTheConfiguredSiteAsPlainText)

@@ -86,3 +86,41 @@ TEST(ProgramRun, SecondCopyEndsAtOnceAndClosingSavesTheSettings)
     third.kill();
     third.waitForFinished(30000);
 }
+
+// "skelmar ADDRESS" where GTA2 cannot be started (the runner named in skelmar.ini is no
+// program): the lobby is not shown, a box says what failed, and the program ends with status 1
+// once the box is closed.
+TEST(ProgramRun, ACommandLineJoinThatCannotStartGta2SaysSoInABoxThenEndsWith1)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server (scripts/test runs this under xvfb-run)";
+    QTemporaryDir home;
+    const QString folder = home.filePath("GTA2") + "/";
+    QDir().mkpath(folder);
+    makeGta2Exe(folder, 10, 5, 0, 0);
+    QFile reg(home.filePath("registry.reg"));
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    reg.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Skelmar]\r\n\"GTA2folder\"=\"" + folder.toUtf8() + "\"\r\n");
+    reg.close();
+    QFile ini(home.filePath("skelmar.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[gta2]\nrunner = no-such-runner-program\n");
+    ini.close();
+
+    QProcess join;
+    join.setProcessEnvironment(environmentFor(home.path()));
+    join.start(QStringLiteral(SKELMAR_EXECUTABLE), {"127.0.0.5"});
+    ASSERT_TRUE(join.waitForStarted());
+    quint64 box = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = x11client::windowOfProcess(join.processId(), "Skelmar")) != 0 ||
+                                             join.state() == QProcess::NotRunning; },
+                                60000));
+    ASSERT_NE(box, 0u) << "ended without a box, status " << join.exitCode() << ": "
+                       << join.readAllStandardError().toStdString();
+    EXPECT_EQ(x11client::windowOfProcess(join.processId(), "Skelmar v1.21"), 0u) << "the lobby is not shown";
+    EXPECT_EQ(join.state(), QProcess::Running) << "the box waits for the user";
+
+    ASSERT_TRUE(x11client::askToClose(box));
+    ASSERT_TRUE(join.waitForFinished(30000));
+    EXPECT_EQ(join.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(join.exitCode(), 1);
+}
