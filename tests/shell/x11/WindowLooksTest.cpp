@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // What the run is called in the pictures' names ("1x", "1.5x", "192dpi", "dark"), and the
@@ -143,7 +144,7 @@ protected:
                 g.nick, Announcement{g.release, false, int(countryNames().indexOf(g.country))}, g.ping));
         w.displaychat(QStringLiteral("Zaibatsu: gg, who hosts next?"));
         w.displaychat(QStringLiteral("Loonies: me, 10.3 in a minute"));
-        QTest::qWaitFor([&] { return w.lstGames->indexAt(QPoint(2, 2)).isValid(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.lstGames->indexAt(QPoint(2, 2)).isValid(); }, 2000));
         QCoreApplication::processEvents();
         return w;
     }
@@ -210,6 +211,8 @@ TEST_F(WindowLooks, CaptionsFitListsShowWholeTextAndTextStandsOut)
     EXPECT_NEAR(w.imgBanner->pixmap().devicePixelRatio(), ratio, 0.01);
     EXPECT_NEAR(w.Image2->pixmap().devicePixelRatio(), ratio, 0.01);
 
+    double lowest = 100.0;
+    QString lowestName;
     // Every enabled piece of text stands out from its ground (4.5:1, as for body text on the
     // web), lists and chat included. Disabled controls are grey on purpose.
     for (QWidget* control : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -224,6 +227,14 @@ TEST_F(WindowLooks, CaptionsFitListsShowWholeTextAndTextStandsOut)
         const QRect onWindow(drawn->mapTo(&w, QPoint(0, 0)), drawn->size());
         const QRect pixels(qRound(onWindow.x() * ratio), qRound(onWindow.y() * ratio), qRound(onWindow.width() * ratio),
                            qRound(onWindow.height() * ratio));
-        EXPECT_GE(textContrast(shot.copy(pixels)), 4.5);
+        const double measured = textContrast(shot.copy(pixels));
+        EXPECT_GE(measured, 4.5);
+        if (measured < lowest) {
+            lowest = measured;
+            lowestName = control->objectName();
+        }
     }
+    // For the person looking at the pictures: the weakest contrast found.
+    std::printf("%s: lowest text contrast %.1f:1 (%s), %d captions fit\n", qPrintable(lookName()), lowest,
+                qPrintable(lowestName), captions);
 }
