@@ -4,16 +4,19 @@
 #include "discovery/ThreadedNameLookup.h"
 #include "games/PingService.h"
 #include "instance/InstanceChannel.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
 #include "platform/KeyGrab.h"
+#include "shell/AppIcon.h"
 #include "platform/TerminationSignals.h"
 #include "shell/frmSkelmar.h"
 #include "ui/DesktopDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLockFile>
 #include <cstdio>
 
@@ -57,6 +60,16 @@ int handOverToRunningCopy(const QString& channelName, const QString& commandLine
                  "Switch to its window, or end it and start Skelmar again.\n",
                  qPrintable(QDir::toNativeSeparators(home)), qPrintable(failure));
     return 1;
+}
+
+// The program's icon as the desktop's notification messages carry it.
+NotificationPicture notificationPicture()
+{
+    const QImage image = appIconPixmap(64).toImage().convertToFormat(QImage::Format_RGBA8888);
+    NotificationPicture picture{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+        picture.rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    return picture;
 }
 } // namespace
 
@@ -109,7 +122,9 @@ int main(int argc, char** argv)
     const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
     DetachedProgramRunner runner;
     const std::unique_ptr<KeyGrab> keyGrab = createNativeKeyGrab();
-    const Services services{lookup, pings, dialogs, *windows, runner, keyGrab.get(), std::nullopt};
+    const std::unique_ptr<DesktopNotifications> notifications =
+        createSystemDesktopNotifications(QApplication::applicationName(), notificationPicture());
+    const Services services{lookup, pings, dialogs, *windows, runner, keyGrab.get(), std::nullopt, notifications.get()};
 
     Settings settings;
     frmSkelmar window(settings, services);

@@ -4,6 +4,7 @@
 #include "WaveOutput.h"
 #include "WavePlayer.h"
 #include "modPlayWave.h"
+#include "platform/DesktopNotifications.h"
 #include "settings/Settings.h"
 
 #include <QTimer>
@@ -28,6 +29,24 @@ TrayAlerts::~TrayAlerts() { player_.reset(); }
 
 void TrayAlerts::setGta2FolderSource(std::function<QString()> folder) { gta2Folder_ = std::move(folder); }
 
+void TrayAlerts::setDesktopNotifications(DesktopNotifications* notifications)
+{
+    if (notifications_)
+        notifications_->disconnect(this);
+    notifications_ = notifications;
+    if (!notifications_)
+        return;
+    // The message's default action is the way back, as the icon's double click is.
+    connect(notifications_, &DesktopNotifications::activated, this, &TrayAlerts::iconDoubleClicked);
+    connect(notifications_, &DesktopNotifications::unavailable, this, [this](const QString& reason) {
+        emit notificationsUnavailable(
+            QStringLiteral("Alerts cannot be shown as desktop notifications: %1. They still blink the icon or the "
+                           "taskbar entry and play their sounds. Turn off \"Also show alerts as desktop "
+                           "notifications\" in Tools > Settings if your desktop has no notification service.")
+                .arg(reason));
+    });
+}
+
 void TrayAlerts::setToolTip(const QString& text) { icon_.record().setTip(text); }
 
 bool TrayAlerts::windowMinimized()
@@ -48,6 +67,9 @@ bool TrayAlerts::windowMinimized()
 void TrayAlerts::windowRestored()
 {
     minimized_ = false;
+    // The user is back: a message about what happened meanwhile has done its work.
+    if (notifications_)
+        notifications_->withdraw();
     if (!inTray_)
         timerFlashIcon_->stop();
 }
@@ -55,6 +77,8 @@ void TrayAlerts::windowRestored()
 void TrayAlerts::iconDoubleClicked()
 {
     timerFlashIcon_->stop();
+    if (notifications_)
+        notifications_->withdraw();
     emit restoreRequested();
     minimized_ = false;
     inTray_ = false;
@@ -94,8 +118,15 @@ void TrayAlerts::trayAlert(bool soundWanted, const QString& relativePath, const 
     if (!timerFlashIcon_->isActive())
         timerFlashIcon_->start();
     icon_.record().setTip(text);
+    if (notificationsWanted())
+        notifications_->show(NotificationSummary, icon_.record().tip());
     if (!inTray_)
         emit attentionWanted();
+}
+
+bool TrayAlerts::notificationsWanted() const
+{
+    return notifications_ && settings_.desktopNotifications(trayHostAvailable && trayHostAvailable());
 }
 
 AlertSettings TrayAlerts::alertSettings() const

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopNotifications;
 class NotificationArea;
 class QTimer;
 class Settings;
@@ -39,6 +40,12 @@ public:
     void setToolTip(const QString& text);
     // Whether the desktop has a notification area; tests replace it.
     std::function<bool()> trayHostAvailable;
+    // The desktop's notification service, where it has one (not owned; nullptr: none). Every
+    // alert also goes there when the settings say so, with the tooltip's text; a click on the
+    // message brings the window back like a double click on the icon.
+    void setDesktopNotifications(DesktopNotifications* notifications);
+    // The summary line of those messages.
+    static inline const QString NotificationSummary = QStringLiteral("Skelmar");
 
     // The window became minimized. Unless the icon already stands for it, the icon goes up
     // when the desktop has a notification area; returns true when the window is to hide
@@ -84,9 +91,13 @@ signals:
     // An alert while the window is minimized on the taskbar: its taskbar entry is to ask for
     // attention.
     void attentionWanted();
+    // Alerts were to go to the desktop's notification service and could not: the text says
+    // why and what the user can do (once per run).
+    void notificationsUnavailable(const QString& message);
 
 private:
     void iconDoubleClicked();
+    bool notificationsWanted() const;
     AlertSettings alertSettings() const;
 
     Settings& settings_;
@@ -95,6 +106,7 @@ private:
     QTimer* timerSystray_;
     QTimer* timerFlashIcon_;
     std::function<QString()> gta2Folder_;
+    DesktopNotifications* notifications_ = nullptr;
     bool minimized_ = false;
     bool inTray_ = false;
 };

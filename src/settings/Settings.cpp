@@ -109,6 +109,10 @@ QString Settings::pingText() const { return values().ping; }
 QString Settings::proxyServer() const { return values().proxyServer; }
 QString Settings::proxyPortText() const { return values().proxyPort; }
 bool Settings::openRouterPorts() const { return values().openRouterPorts; }
+bool Settings::desktopNotifications(bool notificationAreaAvailable) const
+{
+    return values().desktopNotifications.value_or(!notificationAreaAvailable);
+}
 
 template <typename T>
 void Settings::edit(T& field, const T& value)
@@ -138,6 +142,15 @@ void Settings::setOpenRouterPorts(bool open)
     ensureLoaded();
     values_.openRouterPortsChosen = true;
     edit(values_.openRouterPorts, open);
+}
+
+void Settings::setDesktopNotifications(bool on)
+{
+    ensureLoaded();
+    if (values_.desktopNotifications == on)
+        return;
+    values_.desktopNotifications = on;
+    emit changed();
 }
 
 void Settings::discardEdits()
@@ -176,6 +189,7 @@ void Settings::load()
     loadAlerts(values_);
     loadDisplayAndKeys(values_);
     loadRouterPorts(values_);
+    loadDesktopNotifications(values_);
 }
 
 void Settings::loadProxy(Values& v)
@@ -284,6 +298,16 @@ void Settings::loadRouterPorts(Values& v)
     v.openRouterPortsChosen = !stored.isEmpty();
 }
 
+void Settings::loadDesktopNotifications(Values& v)
+{
+    // Came later too: "1" and "0" are a choice, anything else leaves the default standing.
+    const QString stored = readSetting(QStringLiteral("DesktopNotifications")).toText().trimmed();
+    if (stored == QLatin1String("1") || stored == QLatin1String("0"))
+        v.desktopNotifications = stored == QLatin1String("1");
+    else
+        v.desktopNotifications.reset();
+}
+
 void Settings::save()
 {
     ensureLoaded();
@@ -303,6 +327,8 @@ void Settings::save()
     // users who never saw this choice stay as they were.
     if (v.openRouterPortsChosen)
         writeSetting(QStringLiteral("OpenRouterPorts"), Variant::fromInt32(v.openRouterPorts ? 1 : 0));
+    if (v.desktopNotifications)
+        writeSetting(QStringLiteral("DesktopNotifications"), Variant::fromInt32(*v.desktopNotifications ? 1 : 0));
     // Stored: from now on the store holds the settings. A failed write leaves the edits in
     // place, so saving again once the cause is gone stores them all.
     loaded_ = false;

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 // The user's settings, stored as text values under HKEY_LOCAL_MACHINE\SOFTWARE\Skelmar. The
 // first read loads every value from the store (first-run defaults come from the system's own
@@ -58,6 +59,9 @@ public:
     const QString& countryCode() const { return countryCode_; }
     // Open GTA2's ports on the router (UPnP) while hosting; on unless the user switched it off.
     bool openRouterPorts() const;
+    // Alerts also go to the desktop's notification service. Until the user chooses, that is
+    // so exactly where the desktop has no notification area for the program's icon.
+    bool desktopNotifications(bool notificationAreaAvailable) const;
 
     // Edits, as the dialog makes them. A check state other than 0, 1 and 2 raises AppError and
     // changes nothing; a list position is -1 or one of the countries.
@@ -69,6 +73,7 @@ public:
     void setProxyServer(const QString& text);
     void setProxyPortText(const QString& text);
     void setOpenRouterPorts(bool open);
+    void setDesktopNotifications(bool on);
 
     // Writes every value, in a fixed order, as text; then, as after discardEdits(), the next
     // read loads the store again. Raises AppError from the first write that fails: the values
@@ -98,6 +103,7 @@ private:
         QString proxyPort;
         bool openRouterPorts = true;
         bool openRouterPortsChosen = false; // stored, or set since the load
+        std::optional<bool> desktopNotifications; // unset: not chosen yet
     };
 
     void load();
@@ -108,6 +114,7 @@ private:
     void loadAlerts(Values& v);
     void loadDisplayAndKeys(Values& v);
     void loadRouterPorts(Values& v);
+    void loadDesktopNotifications(Values& v);
     Variant readSetting(const QString& name);
     void writeSetting(const QString& name, const Variant& value);
     const Values& values() const;

@@ -6,6 +6,8 @@
 // drawn at run time so that no binary image has to ship with the sources.
 QIcon appIcon();
 QPixmap appIconPixmap(int size);
-QPixmap appIconAlternatePixmap(int size);
+// `ratio` is the screen's pixels per device-independent pixel: the picture has that many
+// more pixels and stays `size` large on screen.
+QPixmap appIconAlternatePixmap(int size, qreal ratio = 1.0);
 // The banner across the top of the main window.
-QPixmap bannerPixmap(const QSize& size);
+QPixmap bannerPixmap(const QSize& size, qreal ratio = 1.0);

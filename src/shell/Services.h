@@ -3,6 +3,7 @@
 
 #include <optional>
 
+class DesktopNotifications;
 class Dialogs;
 class ForeignWindows;
 class NameLookup;
@@ -22,4 +23,6 @@ struct Services {
     // by the window) and how GTA2 is started (unset: through the [gta2] runner of skelmar.ini).
     KeyGrab* keyGrab = nullptr;
     std::optional<Gta2LaunchSetup> gta2Launch;
+    // The desktop's notification service for the alerts (nullptr: the desktop has none).
+    DesktopNotifications* notifications = nullptr;
 };

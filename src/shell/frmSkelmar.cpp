@@ -184,13 +184,20 @@ void frmSkelmar::buildControls()
     lblNick->resize(qMin(qMax(lblNick->width(), lblNick->sizeHint().width()), txtNick->x() - lblNick->x()),
                     lblNick->height());
     client->setMinimumSize(design::twipsToPixels(design::ClientWidth, dpi), design::twipsToPixels(design::ClientHeight, dpi));
-    imgBanner->setPixmap(bannerPixmap(imgBanner->size()));
-    Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width())));
+    drawPictures();
     picTrayIconAlternate->setPixmap(appIconAlternatePixmap(32));
 
     connect(txtGTA2folder, &QLineEdit::textChanged, this, &frmSkelmar::txtGTA2folder_Change);
     connect(lblFolder, &ClickableLabel::clicked, this, &frmSkelmar::browseForGta2Folder);
     connect(Image2, &ClickableLabel::clicked, this, &frmSkelmar::Image2_Click);
+}
+
+void frmSkelmar::drawPictures()
+{
+    // Drawn for the screen's pixels, not scaled up from the design size.
+    const qreal ratio = devicePixelRatioF();
+    imgBanner->setPixmap(bannerPixmap(imgBanner->size(), ratio));
+    Image2->setPixmap(appIconAlternatePixmap(qMax(16, Image2->width()), ratio));
 }
 
 void frmSkelmar::buildMenus()

@@ -199,6 +199,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void drawPictures(); // the banner and the GTA2 Manager picture, sharp on this screen
     void wirePlay(); // run once by the constructor, after the lobby
     void runStartupSteps(const QString& commandLine);
     void joinFromCommandLine(const QString& commandLine);

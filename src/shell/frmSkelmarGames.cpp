@@ -2,6 +2,7 @@
 // model, row for row; the list follows the session through its feed.
 #include "frmSkelmar.h"
 
+#include "ListsScrollTogether.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
 #include "lobby/GameListFeed.h"
@@ -27,6 +28,10 @@ void frmSkelmar::wireGameList()
         view->setUniformItemSizes(true);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
+    // The visible columns scroll as one, with the one scroll bar at the right of the last
+    // (the time column is never shown).
+    new ListsScrollTogether({lstGames, lstVersion, lstPing, lstCountry}, this);
+    lstTime->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(gameFeed_, &GameListFeed::gameListed, this, &frmSkelmar::gameListed);
 }
 

@@ -78,6 +78,10 @@ void frmSkelmar::Form_Resize()
     txtChat->moveCursor(QTextCursor::End);
     txtChat->ensureCursorVisible();
 
+    // A window moved to a screen with more (or fewer) pixels per point redraws its pictures.
+    if (!qFuzzyCompare(imgBanner->pixmap().devicePixelRatio(), devicePixelRatioF()))
+        drawPictures();
+
     // A minimized window's size says nothing about where its controls belong.
     if (!isMinimized())
         fitChatArea();

@@ -22,6 +22,8 @@ void frmSkelmar::wireDesktop()
     connect(trayAlerts_, &TrayAlerts::restoreRequested, this, &frmSkelmar::Picture1_DblClick);
     connect(trayAlerts_, &TrayAlerts::trayLost, this, &QWidget::showMinimized);
     connect(trayAlerts_, &TrayAlerts::attentionWanted, this, [this] { QApplication::alert(this); });
+    trayAlerts_->setDesktopNotifications(services_.notifications);
+    connect(trayAlerts_, &TrayAlerts::notificationsUnavailable, this, &frmSkelmar::displaychat);
     setLayoutLimits();
 }
 

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 
 frmSettings::frmSettings(Settings& settings, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), settings_(settings), dialogs_(dialogs)
+    : QDialog(parent), notificationAreaAvailable(&QSystemTrayIcon::isSystemTrayAvailable), settings_(settings),
+      dialogs_(dialogs)
 {
     buildLayout();
     connect(cboCountry, &QComboBox::currentIndexChanged, this, &frmSettings::cboCountry_Click);
@@ -66,6 +68,10 @@ void frmSettings::wireEdits()
     connect(chkOpenRouterPorts, &QCheckBox::toggled, this, [this](bool open) {
         if (!showing_)
             settings_.setOpenRouterPorts(open);
+    });
+    connect(chkDesktopNotifications, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_)
+            settings_.setDesktopNotifications(on);
     });
     connect(txtProxyServer, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showing_)
@@ -165,4 +171,6 @@ void frmSettings::showSettings()
     for (int i = 0; i < Settings::CheckCount; ++i)
         boxOf(Settings::Check(i))->setValue(settings_.check(Settings::Check(i)));
     chkOpenRouterPorts->setChecked(settings_.openRouterPorts());
+    chkDesktopNotifications->setChecked(
+        settings_.desktopNotifications(notificationAreaAvailable && notificationAreaAvailable()));
 }

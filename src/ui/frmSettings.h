@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include <QDialog>
+#include <functional>
 
 class Dialogs;
 class QComboBox;
@@ -26,6 +27,10 @@ public:
     // then show what was loaded before it).
     void Form_Load();
 
+    // Whether the desktop has a notification area: it decides what "Also show alerts as
+    // desktop notifications" shows until the user chooses. Tests replace it.
+    std::function<bool()> notificationAreaAvailable;
+
     QComboBox* cboCountry;
     QComboBox* cboLocation1;
     QComboBox* cboLocation2;
@@ -42,6 +47,7 @@ public:
     SettingCheckBox* chkDisable;
     SettingCheckBox* chkTime;
     QCheckBox* chkOpenRouterPorts;
+    QCheckBox* chkDesktopNotifications;
     QGroupBox* fraEvents;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;

@@ -102,6 +102,15 @@ void frmSettings::buildLayout()
     events->addLayout(pingField, 2, 1);
     events->addWidget(chkSound3, 2, 2);
     events->addWidget(chkFlash3, 2, 3);
+    chkDesktopNotifications = named(new QCheckBox(QStringLiteral("Also show alerts as desktop notifications"), fraEvents),
+                                    QStringLiteral("chkDesktopNotifications"));
+    chkDesktopNotifications->setToolTip(
+        QStringLiteral("Alerts also appear as messages of the desktop; a click on one brings Skelmar back"));
+#ifdef Q_OS_WIN
+    // Built without a notification service: the notification area is where alerts go.
+    chkDesktopNotifications->hide();
+#endif
+    events->addWidget(chkDesktopNotifications, 3, 0, 1, 4);
     events->setColumnStretch(1, 1);
 
     auto* fraProxy = group(QString(), QStringLiteral("fraProxy"), this);

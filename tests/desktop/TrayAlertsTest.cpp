@@ -2,6 +2,7 @@
 // the user's settings, the voices, the blinking and the ways back to the window. The desktop's
 // notification area and the sound output are stood in for; settings, rules, timers and files
 // are the real ones.
+#include "RecordingDesktopNotifications.h"
 #include "RecordingNotificationArea.h"
 #include "RecordingWaveOutput.h"
 #include "desktop/AlertRules.h"
@@ -226,4 +227,86 @@ TEST_F(TrayAlertsTest, LeavingTakesTheIconAway)
     alerts->removeIcon();
     EXPECT_FALSE(alerts->icon().isUp());
     EXPECT_FALSE(area.visible);
+}
+
+// Alerts as desktop messages: where the desktop has no notification area they are on unless
+// the user said otherwise, with a tray they are off unless the user asked for them.
+class TrayAlertsDesktopNotificationsTest : public TrayAlertsTest {
+protected:
+    void SetUp() override
+    {
+        TrayAlertsTest::SetUp();
+        alerts->setDesktopNotifications(&notifications);
+    }
+    RecordingDesktopNotifications notifications;
+};
+
+TEST_F(TrayAlertsDesktopNotificationsTest, TheSettingAndTheTrayDecideWhetherAMessageGoesOut)
+{
+    struct Case {
+        bool tray;
+        const char* stored; // "" : never chosen
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, "", true}, {true, "", false}, {false, "0", false}, {true, "1", true}, {true, "yes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("tray ") + (c.tray ? "yes" : "no") + ", stored \"" + c.stored + "\"");
+        store.putText(hkey::LocalMachine, QStringLiteral("SOFTWARE\\Skelmar"), "DesktopNotifications", c.stored);
+        settings.discardEdits();
+        area.hasTray = c.tray;
+        notifications.bodies.clear();
+        alerts->windowMinimized();
+        alerts->announcementAlert("bob", germany, "-");
+        EXPECT_EQ(notifications.bodies.size(), c.shown ? 1 : 0);
+        // The icon or the taskbar entry blinks in every case.
+        EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
+        if (area.hasTray)
+            area.doubleClick();
+        else
+            alerts->windowRestored();
+        while (alerts->player().isPlaying())
+            sound->end();
+    }
+}
+
+TEST_F(TrayAlertsDesktopNotificationsTest, TheMessageIsTheTooltipsTextAndAClickBringsTheWindowBack)
+{
+    area.hasTray = false;
+    QSignalSpy restore(alerts.get(), &TrayAlerts::restoreRequested);
+    alerts->windowMinimized();
+    alerts->announcementAlert("bob", germany, "-");
+    ASSERT_EQ(notifications.bodies, QStringList{"Skelmar, bob has hosted ( Germany )"});
+    EXPECT_EQ(notifications.summaries, QStringList{"Skelmar"});
+    // A text too long for the tooltip's field is the field's text, cut as the tooltip is.
+    alerts->joinAlert("a_rather_long_nick_for_a_lobby_of_gta2_players", "me", "20");
+    EXPECT_EQ(notifications.bodies.last(), tip());
+    EXPECT_EQ(notifications.bodies.last().size(), TrayIconRecord::TipSize);
+
+    notifications.click();
+    EXPECT_EQ(restore.count(), 1);
+    EXPECT_FALSE(alerts->isMinimized());
+    EXPECT_FALSE(alerts->timerFlashIcon()->isActive());
+    EXPECT_FALSE(notifications.up) << "the message goes once the window is back";
+}
+
+TEST_F(TrayAlertsDesktopNotificationsTest, RestoringTheWindowTakesTheMessageDown)
+{
+    area.hasTray = false;
+    alerts->windowMinimized();
+    alerts->announcementAlert("bob", germany, "-");
+    ASSERT_TRUE(notifications.up);
+    alerts->windowRestored();
+    EXPECT_FALSE(notifications.up);
+}
+
+TEST_F(TrayAlertsDesktopNotificationsTest, AServiceThatIsNotThereIsReportedWithWhatToDo)
+{
+    QSignalSpy unavailable(alerts.get(), &TrayAlerts::notificationsUnavailable);
+    notifications.fail("there is no D-Bus session bus");
+    ASSERT_EQ(unavailable.count(), 1);
+    const QString message = unavailable.first().first().toString();
+    EXPECT_TRUE(message.contains("there is no D-Bus session bus")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Also show alerts as desktop notifications")) << message.toStdString();
 }

@@ -55,7 +55,9 @@ protected:
     }
 
     QTemporaryDir home;
-    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, gta2Launch}; }
+    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, gta2Launch, notifications}; }
+    // Where the alerts' desktop messages go (nullptr: the desktop has no notification service).
+    DesktopNotifications* notifications = nullptr;
     // How the window starts GTA2 (unset: the configured runner).
     std::optional<Gta2LaunchSetup> gta2Launch;
 

@@ -214,3 +214,33 @@ TEST_F(SettingsSave, TheRouterPortsBoxIsStoredWhenChanged)
     EXPECT_FALSE(openDialog()->chkOpenRouterPorts->isChecked());
 }
 } // namespace
+
+namespace {
+// Until chosen, the desktop-message box follows the desktop: on without a notification area,
+// off with one; OK without touching it stores no choice, a change is stored and then holds
+// whatever the desktop.
+TEST_F(SettingsSave, TheDesktopNotificationsBoxFollowsTheTrayUntilChosen)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "with a notification area" : "without one");
+        frmSettings* f = openDialog();
+        f->notificationAreaAvailable = [tray] { return tray; };
+        f->Form_Load();
+        EXPECT_EQ(f->chkDesktopNotifications->isChecked(), !tray);
+        f->cmdOK->click();
+        flushDeletes();
+        EXPECT_EQ(storedSetting(QStringLiteral("DesktopNotifications")), std::nullopt);
+    }
+
+    frmSettings* f = openDialog();
+    f->notificationAreaAvailable = [] { return false; };
+    f->Form_Load();
+    f->chkDesktopNotifications->setChecked(false);
+    EXPECT_FALSE(settings->desktopNotifications(false)) << "the box is the live setting";
+    f->cmdOK->click();
+    flushDeletes();
+    EXPECT_EQ(storedSetting(QStringLiteral("DesktopNotifications")), std::optional<QString>(QStringLiteral("0")));
+    EXPECT_FALSE(settings->desktopNotifications(false));
+    EXPECT_FALSE(settings->desktopNotifications(true));
+}
+} // namespace
