@@ -111,29 +111,31 @@ TlsNgircd::TlsNgircd(QString certificate, QString dhParams)
 
 bool TlsNgircd::start()
 {
-    plainPort_ = localservers::freePort();
-    port_ = localservers::freePort();
-    while (port_ == plainPort_)
-        port_ = localservers::freePort();
-    const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
-    const QString conf = dir_.filePath(QStringLiteral("ngircd.conf"));
-    const QString text =
-        QStringLiteral("[Global]\n\tName = irc.test.local\n\tInfo = test lobby\n"
-                       "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
-                       "\tListen = 127.0.0.1\n\tPorts = %1\n\tMotdFile = %2\n\tPassword = vell\n"
-                       "[Limits]\n\tMaxConnections = 0\n\tMaxConnectionsIP = 0\n\tMaxJoins = 0\n\tMaxPenaltyTime = 0\n"
-                       "[Options]\n\tDNS = no\n\tIdent = no\n\tPAM = no\n"
-                       "[SSL]\n\tPorts = %3\n\tCertFile = %4\n\tKeyFile = %5\n\tDHFile = %6\n"
-                       "[Channel]\n\tName = #lobby\n\tModes = +tnk abc\n")
-            .arg(plainPort_)
-            .arg(motd)
-            .arg(port_)
-            .arg(certificate_, TestCertificates::keyOf(certificate_), dhParams_);
-    if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
-        why_ = QStringLiteral("cannot write the ngircd configuration");
-        return false;
-    }
-    if (!launch(QStringLiteral("/usr/sbin/ngircd"), {QStringLiteral("-n"), QStringLiteral("-f"), conf}))
+    const bool launched = launch(QStringLiteral("/usr/sbin/ngircd"), [this](quint16 port) -> std::optional<QStringList> {
+        plainPort_ = localservers::freePort();
+        while (plainPort_ == port)
+            plainPort_ = localservers::freePort();
+        const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
+        const QString conf = dir_.filePath(QStringLiteral("ngircd.conf"));
+        const QString text =
+            QStringLiteral("[Global]\n\tName = irc.test.local\n\tInfo = test lobby\n"
+                           "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
+                           "\tListen = 127.0.0.1\n\tPorts = %1\n\tMotdFile = %2\n\tPassword = vell\n"
+                           "[Limits]\n\tMaxConnections = 0\n\tMaxConnectionsIP = 0\n\tMaxJoins = 0\n\tMaxPenaltyTime = 0\n"
+                           "[Options]\n\tDNS = no\n\tIdent = no\n\tPAM = no\n"
+                           "[SSL]\n\tPorts = %3\n\tCertFile = %4\n\tKeyFile = %5\n\tDHFile = %6\n"
+                           "[Channel]\n\tName = #lobby\n\tModes = +tnk abc\n")
+                .arg(plainPort_)
+                .arg(motd)
+                .arg(port)
+                .arg(certificate_, TestCertificates::keyOf(certificate_), dhParams_);
+        if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
+            why_ = QStringLiteral("cannot write the ngircd configuration");
+            return std::nullopt;
+        }
+        return QStringList{QStringLiteral("-n"), QStringLiteral("-f"), conf};
+    });
+    if (!launched)
         return false;
     if (!localservers::waitForPort(plainPort_)) {
         why_ = QStringLiteral("ngircd does not accept connections on its plain port");
@@ -150,36 +152,38 @@ TlsInspircd::TlsInspircd(QString certificate, QString dhParams)
 
 bool TlsInspircd::start()
 {
-    plainPort_ = localservers::freePort();
-    port_ = localservers::freePort();
-    while (port_ == plainPort_)
-        port_ = localservers::freePort();
-    const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
-    const QString conf = dir_.filePath(QStringLiteral("inspircd.conf"));
-    const QString text =
-        QStringLiteral("<server name=\"irc.test.local\" description=\"test lobby\" network=\"TestLobby\">\n"
-                       "<admin name=\"test\" nick=\"test\" email=\"test@localhost\">\n"
-                       "<files motd=\"%1\">\n"
-                       "<module name=\"ssl_gnutls\">\n"
-                       "<sslprofile name=\"lobby\" provider=\"gnutls\" certfile=\"%2\" keyfile=\"%3\" dhfile=\"%4\">\n"
-                       "<bind address=\"127.0.0.1\" port=\"%5\" type=\"clients\" ssl=\"lobby\">\n"
-                       "<bind address=\"127.0.0.1\" port=\"%6\" type=\"clients\">\n"
-                       "<connect name=\"lobby\" allow=\"127.0.0.1\" password=\"vell\" resolvehostnames=\"no\" "
-                       "useident=\"no\" localmax=\"1000\" globalmax=\"1000\" commandrate=\"1000000\" fakelag=\"no\">\n"
-                       "<module name=\"permchannels\">\n"
-                       "<permchannels channel=\"#lobby\" modes=\"ntk abc\" topic=\"\">\n")
-            .arg(motd, certificate_, TestCertificates::keyOf(certificate_), dhParams_)
-            .arg(port_)
-            .arg(plainPort_);
-    if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
-        why_ = QStringLiteral("cannot write the InspIRCd configuration");
-        return false;
-    }
-    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--nopid"), QStringLiteral("--nolog"),
-                          QStringLiteral("--config=") + conf};
-    if (geteuid() == 0)
-        arguments << QStringLiteral("--runasroot");
-    if (!launch(QStringLiteral("/usr/sbin/inspircd"), arguments))
+    const bool launched = launch(QStringLiteral("/usr/sbin/inspircd"), [this](quint16 port) -> std::optional<QStringList> {
+        plainPort_ = localservers::freePort();
+        while (plainPort_ == port)
+            plainPort_ = localservers::freePort();
+        const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
+        const QString conf = dir_.filePath(QStringLiteral("inspircd.conf"));
+        const QString text =
+            QStringLiteral("<server name=\"irc.test.local\" description=\"test lobby\" network=\"TestLobby\">\n"
+                           "<admin name=\"test\" nick=\"test\" email=\"test@localhost\">\n"
+                           "<files motd=\"%1\">\n"
+                           "<module name=\"ssl_gnutls\">\n"
+                           "<sslprofile name=\"lobby\" provider=\"gnutls\" certfile=\"%2\" keyfile=\"%3\" dhfile=\"%4\">\n"
+                           "<bind address=\"127.0.0.1\" port=\"%5\" type=\"clients\" ssl=\"lobby\">\n"
+                           "<bind address=\"127.0.0.1\" port=\"%6\" type=\"clients\">\n"
+                           "<connect name=\"lobby\" allow=\"127.0.0.1\" password=\"vell\" resolvehostnames=\"no\" "
+                           "useident=\"no\" localmax=\"1000\" globalmax=\"1000\" commandrate=\"1000000\" fakelag=\"no\">\n"
+                           "<module name=\"permchannels\">\n"
+                           "<permchannels channel=\"#lobby\" modes=\"ntk abc\" topic=\"\">\n")
+                .arg(motd, certificate_, TestCertificates::keyOf(certificate_), dhParams_)
+                .arg(port)
+                .arg(plainPort_);
+        if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
+            why_ = QStringLiteral("cannot write the InspIRCd configuration");
+            return std::nullopt;
+        }
+        QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--nopid"), QStringLiteral("--nolog"),
+                              QStringLiteral("--config=") + conf};
+        if (geteuid() == 0)
+            arguments << QStringLiteral("--runasroot");
+        return arguments;
+    });
+    if (!launched)
         return false;
     if (!localservers::waitForPort(plainPort_)) {
         why_ = QStringLiteral("InspIRCd does not accept connections on its plain port");
