@@ -60,6 +60,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Wine runs GTA2, aplay plays the alert voices, xdg-mime finds the desktop's text viewer for
-# the help: without them the lobby still works.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils")
+# the help, Qt's Wayland plugin puts the window on a Wayland desktop itself (without it Qt
+# goes through Xwayland): without them the lobby still works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils, qt6-wayland")
 include(CPack)
