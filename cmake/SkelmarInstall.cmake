@@ -61,7 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's TLS plugin loads OpenSSL at run time for encrypted lobby connections.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libssl3")
 # Wine runs GTA2, aplay plays the alert voices, xdg-mime finds the desktop's text viewer for
-# the help, and the system's certificate authorities vouch for an encrypted lobby's server:
-# without them the lobby still works.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils, ca-certificates")
+# the help, the system's certificate authorities vouch for an encrypted lobby's server, and
+# Qt's Wayland plugin puts the window on a Wayland desktop itself (without it Qt goes through
+# Xwayland): without them the lobby still works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, alsa-utils, xdg-utils, ca-certificates, qt6-wayland")
 include(CPack)

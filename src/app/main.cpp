@@ -92,6 +92,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Skelmar"));
     QApplication::setApplicationVersion(QStringLiteral(SKELMAR_VERSION_TEXT));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A Wayland compositor takes the window's icon and name from the menu entry this names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("skelmar"));
 
     // One copy per home: the lock decides which start is the first. A later start hands its
     // wish (come to the front, or join an address) to the first one and ends.

@@ -40,6 +40,9 @@ void KeyBlocker::hostedGameWindowClosed() { tickIfTheSettingAsks(); }
 
 void KeyBlocker::tickIfTheSettingAsks()
 {
+    // A box the user cannot untick must not be ticked for them.
+    if (!grab_.unavailable().empty())
+        return;
     if (disableKeysSetting_ && disableKeysSetting_())
         setWanted(true);
 }

@@ -28,6 +28,9 @@ public:
     bool isWanted() const { return wanted_; }
     // Keys are being blocked right now.
     bool isActive() const;
+    // Why no key can be blocked at all here (the box is then offered disabled); empty when
+    // ticking it can block keys.
+    QString unavailable() const { return QString::fromStdString(grab_.unavailable()); }
     // Why keys are not blocked although the box is ticked, for the box's tooltip; empty when
     // all are blocked or the box is unticked.
     QString problem() const { return problem_; }

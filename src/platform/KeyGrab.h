@@ -19,8 +19,13 @@ public:
     // back (an X server that goes away).
     virtual bool isGrabbed() const = 0;
     // A sentence (UTF-8) saying which keys are not blocked and why, and what the user can
-    // do about it; empty when the last grab() blocked every key or after release().
+    // do about it (also where the desktop can keep keys beyond the reach of any grab, as
+    // under Wayland); empty when the last grab() blocked every key or after release().
     virtual std::string problem() const = 0;
+    // A sentence (UTF-8) saying why no key can be blocked at all where the program runs (a
+    // Wayland session without Xwayland has no X server to take keys from), so the control that
+    // asks for it is offered disabled; empty when grab() can work.
+    virtual std::string unavailable() const { return {}; }
 };
 
 // The backend for the operating system the program was built for: the X server's key grabs

@@ -86,6 +86,13 @@ void WindowPlay::bindControls()
     connect(keyBlocker_.get(), &KeyBlocker::wantedChanged, window_.chkDisable, &QCheckBox::setChecked);
     connect(keyBlocker_.get(), &KeyBlocker::problemChanged, window_.chkDisable, &QWidget::setToolTip);
     connect(keyBlocker_.get(), &KeyBlocker::couldNotBlock, this, show);
+    // Where nothing can be blocked (Wayland without Xwayland), the box says why instead of
+    // offering a tick that does nothing.
+    const QString unavailable = keyBlocker_->unavailable();
+    if (!unavailable.isEmpty()) {
+        window_.chkDisable->setEnabled(false);
+        window_.chkDisable->setToolTip(unavailable);
+    }
 }
 
 void WindowPlay::cmdHost_Click()

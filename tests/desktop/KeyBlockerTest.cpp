@@ -29,10 +29,12 @@ public:
     }
     bool isGrabbed() const override { return held; }
     std::string problem() const override { return held || grabCalls > 0 ? problemText : std::string(); }
+    std::string unavailable() const override { return unavailableText; }
 
     // Script.
     bool blocksSome = true;
     std::string problemText;
+    std::string unavailableText;
 
     // Record.
     bool held = false;
@@ -116,6 +118,18 @@ TEST(KeyBlocker, TheProgramTicksTheBoxWhenAGameTakesTheScreenIfTheSettingAsks)
         EXPECT_EQ(b.grab.grabsSet, c.ticked ? 1 : 0);
         EXPECT_EQ(b.wanted.count(), c.ticked ? 1 : 0);
     }
+}
+
+TEST(KeyBlocker, WhereNoKeyCanBeBlockedTheProgramTicksNothing)
+{
+    Blocker b(true);
+    b.grab.unavailableText = "no X server";
+    EXPECT_EQ(b.blocker.unavailable(), QStringLiteral("no X server"));
+    b.blocker.joinedGameWindowFound();
+    b.blocker.hostedGameWindowClosed();
+    EXPECT_FALSE(b.blocker.isWanted()) << "the box is disabled: a tick there could not be taken back";
+    EXPECT_EQ(b.grab.grabCalls, 0);
+    EXPECT_EQ(b.wanted.count(), 0);
 }
 
 TEST(KeyBlocker, TheSettingIsReadAtTheMomentAndTheProgramNeverUnticks)

@@ -44,7 +44,7 @@ TEST(Package, TheDebHoldsTheProgramItsFilesAndTheRightDependencies)
         EXPECT_TRUE(depends.contains(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(package))))
             << package << " missing from Depends: " << depends.toStdString();
     const QString recommends = controlField(info, "Recommends");
-    for (const char* package : {"wine", "alsa-utils", "ca-certificates"})
+    for (const char* package : {"wine", "alsa-utils", "ca-certificates", "qt6-wayland"})
         EXPECT_TRUE(recommends.split(", ").contains(package)) << recommends.toStdString();
 
     QByteArray contents;

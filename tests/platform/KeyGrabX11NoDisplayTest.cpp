@@ -1,35 +1,10 @@
 // Where no X server can be had, the key grab blocks nothing, says why, and fails nothing.
 #include "platform/linux/KeyGrabX11.h"
+#include "support/ScopedVariable.h"
 
-#include <QByteArray>
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
-// Sets (or removes) an environment variable for one test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<QByteArray>& value)
-        : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedVariable() { set(saved_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    void set(const std::optional<QByteArray>& value)
-    {
-        if (value)
-            qputenv(name_, *value);
-        else
-            qunsetenv(name_);
-    }
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 void expectNothingHeld(X11KeyGrab& grab, const char* shouldSay)
 {
@@ -50,6 +25,7 @@ TEST(X11KeyGrabWithoutServer, SaysWhyNothingIsBlocked)
         ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
         X11KeyGrab grab;
         expectNothingHeld(grab, "DISPLAY is not set");
+        EXPECT_EQ(grab.unavailable(), "") << "only a test runs without any display: its box stays as it is";
     }
     {
         SCOPED_TRACE("Wayland without Xwayland");
@@ -57,10 +33,12 @@ TEST(X11KeyGrabWithoutServer, SaysWhyNothingIsBlocked)
         ScopedVariable wayland("WAYLAND_DISPLAY", QByteArray("wayland-0"));
         X11KeyGrab grab;
         expectNothingHeld(grab, "Wayland");
+        EXPECT_NE(grab.unavailable().find("Wayland"), std::string::npos) << "the box is offered disabled";
     }
     {
         SCOPED_TRACE("a server that is not there");
         X11KeyGrab grab(":4711");
         expectNothingHeld(grab, "\":4711\"");
+        EXPECT_EQ(grab.unavailable(), "") << "a server may come back: the box stays offered";
     }
 }

@@ -46,13 +46,24 @@ std::string joinedNames(const std::vector<std::string>& names)
     return out;
 }
 
+bool inWaylandSession() { return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"); }
+
 std::string noServerSentence()
 {
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (inWaylandSession())
         return std::string("This Wayland session offers no X server to take keys from (DISPLAY is not set): ")
             + kNothingBlocked + " Start Skelmar in a session with X (or with Xwayland) to block them.";
     return std::string("There is no X server to take keys from (DISPLAY is not set): ") + kNothingBlocked;
 }
+
+// Under Wayland the X server is Xwayland: it hears keys only while one of its own windows has
+// the focus, and the compositor acts on its own shortcuts before any client hears them, so an
+// X grab cannot take those away from it.
+const char* const kWaylandSentence =
+    "In a Wayland session Skelmar blocks these keys only while GTA2 has the focus, and never the "
+    "shortcuts the desktop keeps for itself (on most desktops ALT-TAB and the Windows keys): the "
+    "desktop acts on those before any program sees them. Turn them off in the desktop's keyboard "
+    "settings, or log in to an X11 session, to keep them in the game.";
 
 std::string heldSentence(const std::vector<std::string>& held, bool nothingBlocked)
 {
@@ -261,6 +272,8 @@ bool X11KeyGrab::grab()
     }
     if (!held.empty())
         problem_ = heldSentence(held, !anyGrabbed);
+    if (anyGrabbed && inWaylandSession())
+        problem_ += (problem_.empty() ? "" : " ") + std::string(kWaylandSentence);
     if (!anyGrabbed) {
         if (problem_.empty())
             problem_ = std::string("The keyboard has none of these keys: ") + kNothingBlocked;
@@ -278,6 +291,13 @@ void X11KeyGrab::release()
 }
 
 bool X11KeyGrab::isGrabbed() const { return connection_ && !connection_->lost; }
+
+std::string X11KeyGrab::unavailable() const
+{
+    // Without Wayland there is always an X server: the program's own window is on it.
+    const bool noServer = displayName_.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY");
+    return noServer && inWaylandSession() ? noServerSentence() : std::string();
+}
 
 std::string X11KeyGrab::problem() const { return connection_ && connection_->lost ? kLostSentence : problem_; }
 

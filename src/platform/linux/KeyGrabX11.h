@@ -10,7 +10,8 @@
 // connection instead of the focused window, and they are dropped here. A key that another
 // client grabbed first (a window manager's Alt+Tab) stays with it and is named in problem().
 // The server lets every grab go when the connection closes, so the keys come back also when
-// the program ends without releasing them.
+// the program ends without releasing them. In a Wayland session the server is Xwayland: the
+// grabs hold only while one of its windows (GTA2) has the focus, and problem() says so.
 class X11KeyGrab : public KeyGrab {
 public:
     // displayName as for XOpenDisplay; empty means $DISPLAY at the time of grab().
@@ -23,6 +24,7 @@ public:
     void release() override;
     bool isGrabbed() const override;
     std::string problem() const override;
+    std::string unavailable() const override;
 
 private:
     struct Connection;
