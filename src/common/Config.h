@@ -21,6 +21,9 @@ QString lobbyHost();
 QString lobbyPort(); // as text, checked where it is used
 QString lobbyPassword(); // sent as PASS; empty: no PASS line
 QString reportNick(); // error reports go to this nick; empty: no reports are sent
+// "reconnect = no" (or false, off, 0) turns off reconnecting by itself whatever the settings
+// dialog says; anything else leaves the choice to the dialog.
+bool lobbyReconnect();
 
 // [links] Named in messages and opened from the update notice and the About window.
 QString communityDomain();

@@ -61,12 +61,16 @@ LobbySession::LobbySession(NameLookup& lookup, PingService& ping, QObject* paren
 
     connect(d->socket, &QAbstractSocket::connected, this, [this] { d->socketConnected(); });
     connect(d->socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { d->socketFailed(e); });
-    connect(d->socket, &QIODevice::readyRead, this, [this] { d->scheduleSlice(); });
+    connect(d->socket, &QIODevice::readyRead, this, [this] {
+        d->heardFromServer();
+        d->scheduleSlice();
+    });
     connect(d->sliceTimer, &QTimer::timeout, this, [this] { d->runSlice(); });
     connect(d->timLogin, &QTimer::timeout, this, [this] { d->loginDeadlinePassed(); });
     connect(d->timerStatus, &QTimer::timeout, this, [this] { d->statusTick(); });
     connect(d->timTimeout, &QTimer::timeout, this, [this] { d->timeoutTick(); });
     d->timerStatus->start();
+    d->linkClock.start();
 }
 
 LobbySession::~LobbySession()
@@ -88,15 +92,19 @@ void LobbySession::open(const LobbyLogin& login)
     d->lobbyConnected = false;
     d->loginShown = false;
     d->serverReason.clear();
+    d->failureText.clear();
     d->nickMarks = kDefaultNickMarks.toString();
     d->login = login;
     // The login line names the local address in dotted form, and games run over IPv4.
-    d->socket->connectToHost(login.host, login.port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    const QString target = login.address.isEmpty() ? login.host : login.address;
+    d->socket->connectToHost(target, login.port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
 }
 
 void LobbySession::Private::socketConnected()
 {
     lobbyConnected = true;
+    heardFromServer();
+    ownPingSentMs = -1;
     show(QStringLiteral("> Connected to Skelmar server."), ChatLineKind::Info);
     show(QStringLiteral("Logging in..."), ChatLineKind::Info);
     if (!login.password.isEmpty())
@@ -116,6 +124,7 @@ void LobbySession::Private::socketFailed(QAbstractSocket::SocketError error)
     // happened so the next tick still ends the connection properly.
     trouble = error == QAbstractSocket::RemoteHostClosedError ? LobbyStatus::Closing : LobbyStatus::Error;
     failureToShow = socket->errorString();
+    failureText = *failureToShow;
     // Lines received before the failure are shown before it (the server's ERROR among them).
     if (!hasWorkNow())
         showFailure();
@@ -126,12 +135,13 @@ void LobbySession::Private::showFailure()
     if (!failureToShow)
         return;
     const QString errorText = *std::exchange(failureToShow, std::nullopt);
+    if (!lossAdviceShown)
+        return; // the loss is told by whoever tries again, with what disconnected() carries
     if (!serverReason.isEmpty()) {
         // The server said why before it closed: that is what the user needs to hear.
         show(QStringLiteral("The Skelmar server closed the connection (\"%1\"). Press Connect to log in again.")
                  .arg(serverReason),
              ChatLineKind::Error);
-        serverReason.clear();
     } else if (trouble == LobbyStatus::Closing) {
         show(QStringLiteral("The Skelmar server closed the connection. Press Connect to log in again."), ChatLineKind::Error);
     } else {
@@ -168,12 +178,45 @@ void LobbySession::Private::statusTick()
             emit q->statusChanged(status);
         // Disconnect runs before the shown status changes: it decides on QUIT by what was
         // shown until now.
-        if (status == LobbyStatus::Closing || status == LobbyStatus::Error)
-            q->disconnectFromLobby();
+        if (status == LobbyStatus::Closing)
+            endConnection({LobbyEndKind::ServerClosed, serverReason});
+        else if (status == LobbyStatus::Error)
+            endConnection({LobbyEndKind::SocketError, failureText});
         shown = status;
+        watchLink();
     } catch (const AppError& e) {
         q->reportError(QStringLiteral("Network status timer error: ") + e.description());
     }
+}
+
+// A server that answers nothing (frozen, or a link that lost its way without a close) would
+// leave the user "connected" to nobody: after a quiet spell we ask with a PING of our own, and
+// when not even that gets an answer the link is given up. Runs on the status tick, so an idle
+// connection costs no extra timer.
+void LobbySession::Private::watchLink()
+{
+    // Before the greeting ended, the login deadline watches the server.
+    if (!lobbyConnected || timLogin->isActive() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 now = linkClock.elapsed();
+    if (ownPingSentMs >= 0) {
+        if (lastHeardMs > ownPingSentMs) {
+            ownPingSentMs = -1; // the server is there; the quiet spell starts again from what it sent
+        } else {
+            if (now - ownPingSentMs < pingAnswerMs)
+                return;
+            if (lossAdviceShown)
+                show(QStringLiteral("The Skelmar server stopped answering. Press Connect to log in again."),
+                     ChatLineKind::Error);
+            endConnection({LobbyEndKind::DeadLink, QString()});
+            return;
+        }
+    }
+    if (now - lastHeardMs < quietBeforePingMs)
+        return;
+    ownPingToken = QStringLiteral("skelmar-alive-%1").arg(++ownPings);
+    ownPingSentMs = now;
+    q->send(QStringLiteral("PING :") + ownPingToken);
 }
 
 void LobbySession::Private::timeoutTick()
@@ -187,22 +230,26 @@ void LobbySession::Private::timeoutTick()
 
 void LobbySession::Private::loginDeadlinePassed()
 {
-    show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
-    q->disconnectFromLobby();
+    if (lossAdviceShown)
+        show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
+    endConnection({LobbyEndKind::LoginDeadline, QString()});
 }
 
-void LobbySession::disconnectFromLobby()
+void LobbySession::disconnectFromLobby() { d->endConnection({LobbyEndKind::UserDisconnect, QString()}); }
+
+void LobbySession::Private::endConnection(const LobbyEnd& end)
 {
     // A failure not yet shown (lines before it were still being handed on) is said first.
-    d->showFailure();
-    d->loginShown = false;
-    if (d->shown != LobbyStatus::Closing && d->shown != LobbyStatus::Disconnected && d->shown != LobbyStatus::Error)
-        send(QStringLiteral("QUIT :Skelmar"));
-    d->show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
-    d->closeSocket();
-    d->lobbyConnected = false;
-    d->timTimeout->stop();
-    emit disconnected();
+    showFailure();
+    loginShown = false;
+    if (shown != LobbyStatus::Closing && shown != LobbyStatus::Disconnected && shown != LobbyStatus::Error)
+        q->send(QStringLiteral("QUIT :Skelmar"));
+    show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
+    closeSocket();
+    lobbyConnected = false;
+    ownPingSentMs = -1;
+    timTimeout->stop();
+    emit q->disconnected(end);
 }
 
 void LobbySession::Private::closeSocket()
@@ -267,4 +314,10 @@ qsizetype LobbySession::heldLineCount() const { return d->lines.size() + d->read
 qsizetype LobbySession::heldByteCount() const { return d->socket->bytesAvailable() + d->reader.pendingBytes(); }
 bool LobbySession::hasLinesToHandleNow() const { return d->hasWorkNow(); }
 void LobbySession::setLookupDeadlineMs(int ms) { d->fetcher->setDeadlineMs(ms); }
+void LobbySession::setDeadLinkTimesMs(int quietMs, int answerMs)
+{
+    d->quietBeforePingMs = quietMs;
+    d->pingAnswerMs = answerMs;
+}
+void LobbySession::setLossAdviceShown(bool shown) { d->lossAdviceShown = shown; }
 void LobbySession::assumeLoginForTesting(const LobbyLogin& login) { d->login = login; }

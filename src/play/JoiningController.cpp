@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <utility>
 
 JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& windows, Gta2Launcher& launcher,
                                      KeyBlocker& keys, Gta2Access& gta2, std::function<bool()> behindRouter,
@@ -31,8 +32,11 @@ JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& window
     connect(&lobby_, &LobbySession::disconnected, this, [this] {
         if (!isWaitingForHost())
             return;
-        askedHost_.clear();
+        const QString host = std::exchange(askedHost_, QString());
         timerWhoReply->stop();
+        emit chatLine(QStringLiteral("The connection to the lobby was lost before the server said where %1's computer is. "
+                                     "Pick the game again once you are back in the lobby.")
+                          .arg(host));
         emit gameListEnabled(true);
     });
     connect(&launcher_, &Gta2Launcher::started, this, [this] {

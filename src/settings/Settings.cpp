@@ -109,6 +109,7 @@ QString Settings::pingText() const { return values().ping; }
 QString Settings::proxyServer() const { return values().proxyServer; }
 QString Settings::proxyPortText() const { return values().proxyPort; }
 bool Settings::openRouterPorts() const { return values().openRouterPorts; }
+bool Settings::reconnect() const { return values().reconnect; }
 
 template <typename T>
 void Settings::edit(T& field, const T& value)
@@ -138,6 +139,13 @@ void Settings::setOpenRouterPorts(bool open)
     ensureLoaded();
     values_.openRouterPortsChosen = true;
     edit(values_.openRouterPorts, open);
+}
+
+void Settings::setReconnect(bool on)
+{
+    ensureLoaded();
+    values_.reconnectChosen = true;
+    edit(values_.reconnect, on);
 }
 
 void Settings::discardEdits()
@@ -176,6 +184,7 @@ void Settings::load()
     loadAlerts(values_);
     loadDisplayAndKeys(values_);
     loadRouterPorts(values_);
+    loadReconnect(values_);
 }
 
 void Settings::loadProxy(Values& v)
@@ -284,6 +293,14 @@ void Settings::loadRouterPorts(Values& v)
     v.openRouterPortsChosen = !stored.isEmpty();
 }
 
+void Settings::loadReconnect(Values& v)
+{
+    // As with the router ports: only a stored "0" turns it off.
+    const QString stored = readSetting(QStringLiteral("Reconnect")).toText().trimmed();
+    v.reconnect = stored != QLatin1String("0");
+    v.reconnectChosen = !stored.isEmpty();
+}
+
 void Settings::save()
 {
     ensureLoaded();
@@ -303,6 +320,8 @@ void Settings::save()
     // users who never saw this choice stay as they were.
     if (v.openRouterPortsChosen)
         writeSetting(QStringLiteral("OpenRouterPorts"), Variant::fromInt32(v.openRouterPorts ? 1 : 0));
+    if (v.reconnectChosen)
+        writeSetting(QStringLiteral("Reconnect"), Variant::fromInt32(v.reconnect ? 1 : 0));
     // Stored: from now on the store holds the settings. A failed write leaves the edits in
     // place, so saving again once the cause is gone stores them all.
     loaded_ = false;

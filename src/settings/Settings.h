@@ -58,6 +58,8 @@ public:
     const QString& countryCode() const { return countryCode_; }
     // Open GTA2's ports on the router (UPnP) while hosting; on unless the user switched it off.
     bool openRouterPorts() const;
+    // Reconnect by itself when the lobby connection is lost (on unless turned off).
+    bool reconnect() const;
 
     // Edits, as the dialog makes them. A check state other than 0, 1 and 2 raises AppError and
     // changes nothing; a list position is -1 or one of the countries.
@@ -69,6 +71,7 @@ public:
     void setProxyServer(const QString& text);
     void setProxyPortText(const QString& text);
     void setOpenRouterPorts(bool open);
+    void setReconnect(bool on);
 
     // Writes every value, in a fixed order, as text; then, as after discardEdits(), the next
     // read loads the store again. Raises AppError from the first write that fails: the values
@@ -98,6 +101,8 @@ private:
         QString proxyPort;
         bool openRouterPorts = true;
         bool openRouterPortsChosen = false; // stored, or set since the load
+        bool reconnect = true;
+        bool reconnectChosen = false;
     };
 
     void load();
@@ -108,6 +113,7 @@ private:
     void loadAlerts(Values& v);
     void loadDisplayAndKeys(Values& v);
     void loadRouterPorts(Values& v);
+    void loadReconnect(Values& v);
     Variant readSetting(const QString& name);
     void writeSetting(const QString& name, const Variant& value);
     const Values& values() const;

@@ -1,5 +1,7 @@
 #include "frmSettings.h"
 
+#include "common/Config.h"
+
 #include "settings/CountryTable.h"
 #include "platform/Dialogs.h"
 
@@ -66,6 +68,10 @@ void frmSettings::wireEdits()
     connect(chkOpenRouterPorts, &QCheckBox::toggled, this, [this](bool open) {
         if (!showing_)
             settings_.setOpenRouterPorts(open);
+    });
+    connect(chkReconnect, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_)
+            settings_.setReconnect(on);
     });
     connect(txtProxyServer, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showing_)
@@ -165,4 +171,11 @@ void frmSettings::showSettings()
     for (int i = 0; i < Settings::CheckCount; ++i)
         boxOf(Settings::Check(i))->setValue(settings_.check(Settings::Check(i)));
     chkOpenRouterPorts->setChecked(settings_.openRouterPorts());
+    // skelmar.ini can turn reconnecting off for everybody using this home: the box then shows
+    // that it is off and why, rather than offering a choice that would change nothing.
+    const bool iniAllows = config::lobbyReconnect();
+    chkReconnect->setEnabled(iniAllows);
+    chkReconnect->setChecked(iniAllows && settings_.reconnect());
+    chkReconnect->setToolTip(iniAllows ? QString()
+                                       : QStringLiteral("Turned off in skelmar.ini ([lobby] reconnect = no)"));
 }

@@ -42,6 +42,7 @@ public:
     SettingCheckBox* chkDisable;
     SettingCheckBox* chkTime;
     QCheckBox* chkOpenRouterPorts;
+    QCheckBox* chkReconnect;
     QGroupBox* fraEvents;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
