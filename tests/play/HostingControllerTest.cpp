@@ -212,7 +212,10 @@ TEST_F(Hosting, ALostConnectionPausesTheAnnouncementsUntilTheNextLogin)
         if (!c.windowStaysOpen)
             windows.open.clear();
 
-        logIn();
+        // Logged in again (as logIn() does, keeping what was sent on the way).
+        connectSession();
+        serverSays({QStringLiteral(":irc.test 001 me :hi"), QStringLiteral(":irc.test 376 me :end"),
+                    QStringLiteral(":irc.test 353 me = #lobby :me bob"), QStringLiteral(":irc.test 366 me #lobby :end")});
         sync();
         QStringList sent = sentLines();
         sent.removeAll(QStringLiteral("MODE me -x"));

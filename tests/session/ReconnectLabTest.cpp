@@ -250,6 +250,9 @@ TEST_F(ReconnectLab, AFrozenServerIsNoticedAndTradedForTheOtherOfTheName)
     if (!realIntervals()) {
         session->setDeadLinkTimesMs(3000, 2000);
         keeper->setLoginDeadlinesMs(60000, 3000);
+        // Attempts alternate between the living server and the frozen one until the two
+        // split: a lower ceiling keeps the waits of a slow split short.
+        keeper->setBackoffTimes({2000, 8000, 0.2});
     }
     ASSERT_NO_FATAL_FAILURE(connectPlayer());
     ASSERT_EQ(connector->lastAddress(), addresses.at(0)) << "the first address of the name comes first";

@@ -161,38 +161,46 @@ bool LinkedLobby::start()
     return true;
 }
 
+namespace {
+// Asks one server for its links with a fresh client; the names it lists, or nothing when the
+// answer did not come.
+QByteArray linksSeenFrom(const QString& address, quint16 port, int probe)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress(address), port);
+    if (!s.waitForConnected(2000))
+        return QByteArray();
+    const QByteArray nick = "lp" + QByteArray::number(probe % 10000000);
+    s.write("PASS vell\r\nNICK " + nick + "\r\nUSER " + nick + " 0 * :probe\r\nLINKS\r\n");
+    s.flush();
+    QByteArray got;
+    // A missing answer shows in what is returned.
+    (void)QTest::qWaitFor([&] {
+        got += s.readAll();
+        return got.contains(" 365 ") || s.state() != QAbstractSocket::ConnectedState;
+    }, 2000);
+    s.write("QUIT\r\n");
+    s.flush();
+    s.abort();
+    return got;
+}
+} // namespace
+
 bool LinkedLobby::waitUntilLinked(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    int probes = 0;
     for (const QString& address : addresses_) {
-        // A plain client asks LINKS until every server's name is in the answer.
-        QTcpSocket s;
-        s.connectToHost(QHostAddress(address), port_);
-        if (!s.waitForConnected(5000)) {
-            why_ = QStringLiteral("cannot reach the lab server on ") + address;
-            return false;
-        }
-        s.write("PASS vell\r\nNICK linkprobe\r\nUSER linkprobe 0 * :probe\r\n");
-        QByteArray got;
         bool linked = false;
         while (!linked && clock.elapsed() < timeoutMs) {
-            s.write("LINKS\r\n");
-            s.flush();
-            QTest::qWait(200);
-            got += s.readAll();
-            const qsizetype end = got.lastIndexOf(" 365 ");
-            if (end < 0)
-                continue;
-            linked = true;
+            const QByteArray links = linksSeenFrom(address, port_, ++probes);
+            linked = links.contains(" 365 ");
             for (auto& server : servers_)
-                linked = linked && got.left(end).contains(" 364 linkprobe " + server->name().toLatin1());
+                linked = linked && links.contains(" " + server->name().toLatin1() + " ");
             if (!linked)
-                got.clear();
+                QTest::qWait(250); // the servers call each other every few seconds
         }
-        s.write("QUIT\r\n");
-        s.flush();
-        s.waitForBytesWritten(1000);
         if (!linked) {
             why_ = QStringLiteral("the lab servers did not link within %1 ms").arg(timeoutMs);
             return false;

@@ -47,7 +47,7 @@ public:
     explicit LinkedLobby(const QStringList& addresses);
     bool start();                    // all of them; false with why()
     // Waits until every server sees every other one linked (LINKS through a test client).
-    bool waitUntilLinked(int timeoutMs = 20000);
+    bool waitUntilLinked(int timeoutMs = 40000);
     quint16 port() const { return port_; }
     LabServer& server(int i) { return *servers_.at(size_t(i)); }
     QString why() const { return why_; }
