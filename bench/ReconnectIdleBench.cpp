@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -100,19 +102,21 @@ int runSide(bool reconnecting, quint16 ircPort, quint16 httpPort, int seconds)
         login.password = QStringLiteral("vell");
         session.open(login);
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (!in && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // Event loops that sleep until something happens: the figures are the session's own.
+    QEventLoop loop;
+    QObject::connect(&session, &LobbySession::loginComplete, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (!in)
+        loop.exec();
     if (!in) {
         std::fprintf(stderr, "%s: no login\n", qPrintable(login.nick));
         return 1;
     }
     const double cpuBefore = cpuSeconds();
     const long wakeupsBefore = wakeups();
-    clock.restart();
-    while (clock.elapsed() < qint64(seconds) * 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+    QEventLoop idle;
+    QTimer::singleShot(std::chrono::seconds(seconds), &idle, &QEventLoop::quit);
+    idle.exec();
     const bool stillIn = session.isLoggedIn();
     std::printf("%s %.1f %ld %s\n", reconnecting ? "on" : "off", (cpuSeconds() - cpuBefore) * 1000.0,
                 wakeups() - wakeupsBefore, stillIn ? "connected" : "LOST");
