@@ -83,6 +83,7 @@ void LobbyKeeper::connectToLobby(const ProxySettings& proxy, const LobbyLogin& l
     setPhase(Phase::Live);
     reachedLobby_ = false;
     backoff_.reset();
+    adviceSuppressed_ = false;
     session_.setLossAdviceShown(true);
     session_.setLoginDeadlineMs(firstLoginDeadlineMs_);
     connector_.connectToLobby(proxy, login);
@@ -99,6 +100,7 @@ void LobbyKeeper::disconnectFromLobby()
         return;
     }
     reachedLobby_ = false;
+    adviceSuppressed_ = false;
     session_.setLossAdviceShown(true);
     emit chatLine(QStringLiteral("Stopped reconnecting. Press Connect to log in again."), ChatLineKind::Info);
     emit statusText(lobbyStatusText(LobbyStatus::Disconnected));
@@ -113,8 +115,9 @@ void LobbyKeeper::lost(const LobbyEnd& end)
         return;
     }
     if (!allowed_()) {
-        // Turned off since the login: the session left the telling to us.
-        emit chatLine(QStringLiteral("Connection lost (%1). Press Connect to log in again.").arg(lobbyEndPhrase(end)),
+        // Turned off since the login: when the session left the telling to us, we tell.
+        if (adviceSuppressed_)
+            emit chatLine(QStringLiteral("Connection lost (%1). Press Connect to log in again.").arg(lobbyEndPhrase(end)),
                       ChatLineKind::Error);
         giveUp(end);
         return;
@@ -128,6 +131,7 @@ void LobbyKeeper::giveUp(const LobbyEnd&)
     timerReconnect_->stop();
     setPhase(Phase::Idle);
     reachedLobby_ = false;
+    adviceSuppressed_ = false;
     session_.setLossAdviceShown(true);
     // The status line showed "Reconnecting" over the session's own status: it is due again.
     if (wasReconnecting)
@@ -174,7 +178,8 @@ void LobbyKeeper::loginCompleted()
     reachedLobby_ = true;
     backoff_.reset();
     // From now on a loss is told by this object when it will try again.
-    session_.setLossAdviceShown(!allowed_());
+    adviceSuppressed_ = allowed_();
+    session_.setLossAdviceShown(!adviceSuppressed_);
     if (wasReconnecting)
         emit statusText(lobbyStatusText(session_.status()));
 }

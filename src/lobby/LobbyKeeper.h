@@ -81,6 +81,8 @@ private:
     Phase phase_ = Phase::Idle;
     // A login of this run reached the lobby: losses from now on are tried again.
     bool reachedLobby_ = false;
+    // The session was told to leave the loss messages to us.
+    bool adviceSuppressed_ = false;
     int firstLoginDeadlineMs_ = 60000;
     int reconnectLoginDeadlineMs_ = 30000;
 };
