@@ -39,6 +39,12 @@ QString lobbyHost() { return lobbyValue("host", "irc.skelmar.example.net"); }
 QString lobbyPort() { return lobbyValue("port", "6667"); }
 QString lobbyPassword() { return lobbyValue("password", "vell"); }
 QString reportNick() { return lobbyValue("report_nick", "Brannoc"); }
+bool lobbyReconnect()
+{
+    const QString text = lobbyValue("reconnect", "yes").trimmed().toLower();
+    return !(text == QLatin1String("no") || text == QLatin1String("false") || text == QLatin1String("off") ||
+             text == QLatin1String("0"));
+}
 
 QString lobbyTlsText() { return lobbyValue("tls", "no"); }
 

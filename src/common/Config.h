@@ -29,6 +29,9 @@ QString lobbyTlsText(); // the value as written, for the message about a value t
 // [lobby] tls_ca: a PEM file of certificate authorities trusted besides the system's; a
 // relative path is taken from the folder of skelmar.ini. Empty: the system's only.
 QString lobbyTlsCa();
+// "reconnect = no" (or false, off, 0) turns off reconnecting by itself whatever the settings
+// dialog says; anything else leaves the choice to the dialog.
+bool lobbyReconnect();
 
 // [links] Named in messages and opened from the update notice and the About window.
 QString communityDomain();

@@ -6,6 +6,10 @@
 #include "discovery/BootstrapBody.h"
 #include "discovery/BootstrapRequest.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
+#include <utility>
+
 LobbyConnector::LobbyConnector(LobbySession& session, QObject* parent)
     : QObject(parent)
     , session_(session)
@@ -16,12 +20,28 @@ LobbyConnector::LobbyConnector(LobbySession& session, QObject* parent)
     connect(request_, &BootstrapRequest::failed, this, &LobbyConnector::requestFailed);
 }
 
-LobbyConnector::~LobbyConnector() = default;
+LobbyConnector::~LobbyConnector() { cancel(); }
 
 void LobbyConnector::connectToLobby(const ProxySettings& proxy, const LobbyLogin& login)
 {
+    cancel();
+    proxy_ = proxy;
+    login_ = login;
+    haveGoodReply_ = false;
+    addressTurn_.forget();
+    ask();
+}
+
+void LobbyConnector::reconnectToLobby()
+{
+    cancel();
+    ask();
+}
+
+void LobbyConnector::ask()
+{
     try {
-        target_ = bootstrapTarget(config::bootstrapDirect(), config::bootstrapProxy(), proxy);
+        target_ = bootstrapTarget(config::bootstrapDirect(), config::bootstrapProxy(), proxy_);
     } catch (const AppError& e) {
         emit chatLine(QStringLiteral("Error connecting: ") + e.description(), ChatLineKind::Error);
         emit failed();
@@ -36,7 +56,6 @@ void LobbyConnector::connectToLobby(const ProxySettings& proxy, const LobbyLogin
         emit failed();
         return;
     }
-    login_ = login;
     login_.tls = *tls;
     login_.tlsCaFile = login_.tls ? config::lobbyTlsCa() : QString();
     body_.clear();
@@ -44,8 +63,14 @@ void LobbyConnector::connectToLobby(const ProxySettings& proxy, const LobbyLogin
     request_->start(target_);
 }
 
-void LobbyConnector::cancel() { request_->cancel(); }
-bool LobbyConnector::isAsking() const { return request_->running(); }
+void LobbyConnector::cancel()
+{
+    request_->cancel();
+    if (lookupId_ >= 0)
+        QHostInfo::abortHostLookup(std::exchange(lookupId_, -1));
+}
+
+bool LobbyConnector::isAsking() const { return request_->running() || lookupId_ >= 0; }
 void LobbyConnector::setRequestDeadlineMs(int ms) { request_->setDeadlineMs(ms); }
 
 void LobbyConnector::replied(const QByteArray& reply)
@@ -67,23 +92,60 @@ void LobbyConnector::replied(const QByteArray& reply)
 
     const QString problem = lobbyValuesProblem(lobby_);
     if (!problem.isEmpty()) {
+        haveGoodReply_ = false;
         emit chatLine(QStringLiteral("Error connecting: ") + problem, ChatLineKind::Error);
         emit failed();
         return;
     }
-    LobbyLogin login = login_;
-    login.host = lobby_.host;
-    login.port = *lobbyPortNumber(lobby_.port);
-    login.channel = QStringLiteral("#") + lobby_.channel;
-    login.channelKey = lobby_.channelKey;
-    login.password = config::lobbyPassword();
-    login.nick = login.nick.trimmed();
-    session_.open(login);
+    haveGoodReply_ = true;
+    openLobby();
+}
+
+void LobbyConnector::openLobby()
+{
+    opening_ = login_;
+    opening_.host = lobby_.host;
+    opening_.address.clear();
+    opening_.port = *lobbyPortNumber(lobby_.port);
+    opening_.channel = QStringLiteral("#") + lobby_.channel;
+    opening_.channelKey = lobby_.channelKey;
+    opening_.password = config::lobbyPassword();
+    opening_.nick = opening_.nick.trimmed();
+    if (!QHostAddress(opening_.host).isNull()) {
+        addressesFound({});
+        return;
+    }
+    // Looked up for every attempt: the servers behind a lobby name may change between two.
+    lookupId_ = QHostInfo::lookupHost(opening_.host, this, [this](const QHostInfo& info) {
+        lookupId_ = -1;
+        QStringList addresses;
+        for (const QHostAddress& a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !addresses.contains(a.toString()))
+                addresses << a.toString();
+        addressesFound(addresses);
+    });
+}
+
+void LobbyConnector::addressesFound(const QStringList& addresses)
+{
+    // Nothing found: the session connects to the name and reports what the system says.
+    opening_.address = addressTurn_.next(addresses);
+    session_.open(opening_);
     emit lobbyOpened();
 }
 
 void LobbyConnector::requestFailed(const BootstrapFailure& failure)
 {
+    if (haveGoodReply_) {
+        // A lobby that was reached in this run is still where the last reply said.
+        emit chatLine(QStringLiteral("The Skelmar bootstrap server could not be reached (%1); trying the lobby it named "
+                                     "before.")
+                          .arg(failure.description),
+                      ChatLineKind::Info);
+        done_ = true;
+        openLobby();
+        return;
+    }
     emit chatLine(QStringLiteral("Connection error!"), ChatLineKind::Error);
     if (failure.refused)
         emit chatLine(QStringLiteral("Unable to connect to server.  Either your net connection is broken or the server is "

@@ -1,4 +1,5 @@
 #pragma once
+#include "LobbyAddressTurn.h"
 #include "LobbySession.h"
 
 #include "discovery/BootstrapLobbyValues.h"
@@ -11,8 +12,9 @@ struct BootstrapFailure;
 
 // The way into the lobby, without a window: before every connection it asks the bootstrap
 // location (directly, or through the user's proxy) whether this release is still current and
-// where the lobby is, then opens the session there. Its texts for the chat view come through
-// chatLine(); the failures of the session it opens are the session's.
+// where the lobby is, looks up the lobby host's addresses and opens the session at the next of
+// them in turn. Its texts for the chat view come through chatLine(); the failures of the
+// session it opens are the session's.
 class LobbyConnector : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +27,11 @@ public:
     // proxy setting, configured location or tls value that cannot be used ends the attempt at
     // once with "Error connecting: " and failed().
     void connectToLobby(const ProxySettings& proxy, const LobbyLogin& login);
-    // Drops a request still under way, without a signal.
+    // Another attempt of the same run, with what the last connectToLobby() was given. When
+    // the bootstrap location cannot be reached, the last good reply of the run is used (the
+    // chat says so).
+    void reconnectToLobby();
+    // Drops a request or lookup still under way, without a signal.
     void cancel();
     bool isAsking() const;
     // The longest the bootstrap request may take (tests shorten it).
@@ -35,6 +41,8 @@ public:
     const BootstrapTarget& target() const { return target_; }
     const QString& replyBody() const { return body_; }
     const LobbyValues& lobbyValues() const { return lobby_; }
+    // The address the last attempt connected to ("" when it went to the name itself).
+    const QString& lastAddress() const { return opening_.address; }
 
 signals:
     void chatLine(const QString& text, ChatLineKind kind);
@@ -46,12 +54,22 @@ signals:
     void updateRequired();
 
 private:
+    void ask();
     void replied(const QByteArray& body);
     void requestFailed(const BootstrapFailure& failure);
+    void openLobby();
+    void addressesFound(const QStringList& addresses);
 
     LobbySession& session_;
     BootstrapRequest* request_;
+    ProxySettings proxy_;
     LobbyLogin login_;
+    // The login the lobby is opened with, waiting for the host's addresses.
+    LobbyLogin opening_;
+    int lookupId_ = -1;
+    LobbyAddressTurn addressTurn_;
+    // Whether lobby_ holds a good reply of this run (a reconnect may fall back on it).
+    bool haveGoodReply_ = false;
     BootstrapTarget target_;
     QString body_;
     LobbyValues lobby_;

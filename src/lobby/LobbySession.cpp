@@ -70,12 +70,16 @@ LobbySession::LobbySession(NameLookup& lookup, PingService& ping, QObject* paren
     connect(d->socket, &QSslSocket::encrypted, this, [this] { d->socketConnected(); });
     connect(d->socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) { d->certificateErrors(errors); });
     connect(d->socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { d->socketFailed(e); });
-    connect(d->socket, &QIODevice::readyRead, this, [this] { d->scheduleSlice(); });
+    connect(d->socket, &QIODevice::readyRead, this, [this] {
+        d->heardFromServer();
+        d->scheduleSlice();
+    });
     connect(d->sliceTimer, &QTimer::timeout, this, [this] { d->runSlice(); });
     connect(d->timLogin, &QTimer::timeout, this, [this] { d->loginDeadlinePassed(); });
     connect(d->timerStatus, &QTimer::timeout, this, [this] { d->statusTick(); });
     connect(d->timTimeout, &QTimer::timeout, this, [this] { d->timeoutTick(); });
     d->timerStatus->start();
+    d->linkClock.start();
 }
 
 LobbySession::~LobbySession()
@@ -97,11 +101,12 @@ void LobbySession::open(const LobbyLogin& login)
     d->lobbyConnected = false;
     d->loginShown = false;
     d->serverReason.clear();
+    d->failureText.clear();
     d->nickMarks = kDefaultNickMarks.toString();
     d->login = login;
     if (login.tls && !d->startTls())
         return;
-    const QString& target = login.host;
+    const QString target = login.address.isEmpty() ? login.host : login.address;
     // The login line names the local address in dotted form, and games run over IPv4.
     if (login.tls)
         d->socket->connectToHostEncrypted(target, login.port, login.host /* the name the certificate must carry */,
@@ -145,6 +150,8 @@ bool LobbySession::Private::inHandshake() const
 void LobbySession::Private::socketConnected()
 {
     lobbyConnected = true;
+    heardFromServer();
+    ownPingSentMs = -1;
     show(QStringLiteral("> Connected to Skelmar server."), ChatLineKind::Info);
     if (login.tls)
         show(encryptedText(socket->sessionProtocol(), login.host), ChatLineKind::Info);
@@ -167,6 +174,7 @@ void LobbySession::Private::socketFailed(QAbstractSocket::SocketError error)
     trouble = error == QAbstractSocket::RemoteHostClosedError ? LobbyStatus::Closing : LobbyStatus::Error;
     handshakeFailed = login.tls && !lobbyConnected && error != QAbstractSocket::RemoteHostClosedError;
     failureToShow = socket->errorString();
+    failureText = *failureToShow;
     // Lines received before the failure are shown before it (the server's ERROR among them).
     if (!hasWorkNow())
         showFailure();
@@ -177,16 +185,22 @@ void LobbySession::Private::showFailure()
     if (!failureToShow)
         return;
     const QString errorText = *std::exchange(failureToShow, std::nullopt);
+    // What an encrypted attempt met is told whoever tries again: it names what to do about it.
     if (!tlsRefusal.isEmpty()) {
         show(std::exchange(tlsRefusal, QString()), ChatLineKind::Error);
-    } else if (handshakeFailed) {
+        return;
+    }
+    if (handshakeFailed) {
         show(handshakeFailureText(errorText, login.port), ChatLineKind::Error);
-    } else if (!serverReason.isEmpty()) {
+        return;
+    }
+    if (!lossAdviceShown)
+        return; // the loss is told by whoever tries again, with what disconnected() carries
+    if (!serverReason.isEmpty()) {
         // The server said why before it closed: that is what the user needs to hear.
         show(QStringLiteral("The Skelmar server closed the connection (\"%1\"). Press Connect to log in again.")
                  .arg(serverReason),
              ChatLineKind::Error);
-        serverReason.clear();
     } else if (trouble == LobbyStatus::Closing) {
         show(QStringLiteral("The Skelmar server closed the connection. Press Connect to log in again."), ChatLineKind::Error);
     } else {
@@ -223,12 +237,46 @@ void LobbySession::Private::statusTick()
             emit q->statusChanged(status);
         // Disconnect runs before the shown status changes: it decides on QUIT by what was
         // shown until now.
-        if (status == LobbyStatus::Closing || status == LobbyStatus::Error)
-            q->disconnectFromLobby();
+        if (status == LobbyStatus::Closing)
+            endConnection({LobbyEndKind::ServerClosed, serverReason});
+        else if (status == LobbyStatus::Error)
+            endConnection({tlsRefusal.isEmpty() ? LobbyEndKind::SocketError : LobbyEndKind::CertificateRefused,
+                           tlsRefusal.isEmpty() ? failureText : tlsRefusal});
         shown = status;
+        watchLink();
     } catch (const AppError& e) {
         q->reportError(QStringLiteral("Network status timer error: ") + e.description());
     }
+}
+
+// A server that answers nothing (frozen, or a link that lost its way without a close) would
+// leave the user "connected" to nobody: after a quiet spell we ask with a PING of our own, and
+// when not even that gets an answer the link is given up. Runs on the status tick, so an idle
+// connection costs no extra timer.
+void LobbySession::Private::watchLink()
+{
+    // Before the greeting ended, the login deadline watches the server.
+    if (!lobbyConnected || timLogin->isActive() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 now = linkClock.elapsed();
+    if (ownPingSentMs >= 0) {
+        if (lastHeardMs > ownPingSentMs) {
+            ownPingSentMs = -1; // the server is there; the quiet spell starts again from what it sent
+        } else {
+            if (now - ownPingSentMs < pingAnswerMs)
+                return;
+            if (lossAdviceShown)
+                show(QStringLiteral("The Skelmar server stopped answering. Press Connect to log in again."),
+                     ChatLineKind::Error);
+            endConnection({LobbyEndKind::DeadLink, QString()});
+            return;
+        }
+    }
+    if (now - lastHeardMs < quietBeforePingMs)
+        return;
+    ownPingToken = QStringLiteral("skelmar-alive-%1").arg(++ownPings);
+    ownPingSentMs = now;
+    q->send(QStringLiteral("PING :") + ownPingToken);
 }
 
 void LobbySession::Private::timeoutTick()
@@ -244,25 +292,29 @@ void LobbySession::Private::timeoutTick()
 
 void LobbySession::Private::loginDeadlinePassed()
 {
-    show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
-    q->disconnectFromLobby();
+    if (lossAdviceShown)
+        show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
+    endConnection({LobbyEndKind::LoginDeadline, QString()});
 }
 
-void LobbySession::disconnectFromLobby()
+void LobbySession::disconnectFromLobby() { d->endConnection({LobbyEndKind::UserDisconnect, QString()}); }
+
+void LobbySession::Private::endConnection(const LobbyEnd& end)
 {
     // A failure not yet shown (lines before it were still being handed on) is said first.
-    d->showFailure();
-    d->loginShown = false;
+    showFailure();
+    loginShown = false;
     // An encrypted connection that never finished its handshake has nobody to say goodbye to.
-    const bool encryptionPending = d->login.tls && !d->lobbyConnected;
-    if (d->shown != LobbyStatus::Closing && d->shown != LobbyStatus::Disconnected && d->shown != LobbyStatus::Error &&
+    const bool encryptionPending = login.tls && !lobbyConnected;
+    if (shown != LobbyStatus::Closing && shown != LobbyStatus::Disconnected && shown != LobbyStatus::Error &&
         !encryptionPending)
-        send(QStringLiteral("QUIT :Skelmar"));
-    d->show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
-    d->closeSocket();
-    d->lobbyConnected = false;
-    d->timTimeout->stop();
-    emit disconnected();
+        q->send(QStringLiteral("QUIT :Skelmar"));
+    show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
+    closeSocket();
+    lobbyConnected = false;
+    ownPingSentMs = -1;
+    timTimeout->stop();
+    emit q->disconnected(end);
 }
 
 void LobbySession::Private::closeSocket()
@@ -332,4 +384,10 @@ qsizetype LobbySession::heldLineCount() const { return d->lines.size() + d->read
 qsizetype LobbySession::heldByteCount() const { return d->socket->bytesAvailable() + d->reader.pendingBytes(); }
 bool LobbySession::hasLinesToHandleNow() const { return d->hasWorkNow(); }
 void LobbySession::setLookupDeadlineMs(int ms) { d->fetcher->setDeadlineMs(ms); }
+void LobbySession::setDeadLinkTimesMs(int quietMs, int answerMs)
+{
+    d->quietBeforePingMs = quietMs;
+    d->pingAnswerMs = answerMs;
+}
+void LobbySession::setLossAdviceShown(bool shown) { d->lossAdviceShown = shown; }
 void LobbySession::assumeLoginForTesting(const LobbyLogin& login) { d->login = login; }

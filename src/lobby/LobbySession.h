@@ -1,5 +1,6 @@
 #pragma once
 #include "HostFacts.h"
+#include "LobbyEnd.h"
 #include "LobbyStatus.h"
 
 #include <QObject>
@@ -13,7 +14,8 @@ struct Announcement;
 
 // What a lobby connection needs to know before it opens: where to go and who logs in.
 struct LobbyLogin {
-    QString host;
+    QString host;    // the lobby host's name (or address) as the bootstrap reply gave it
+    QString address; // the address to connect to, picked from the host's; empty: connect to `host`
     quint16 port = 0;
     QString channel; // with its leading "#"
     QString channelKey;
@@ -86,6 +88,14 @@ public:
     void setConnectTimeoutMs(int ms);
     void setLoginDeadlineMs(int ms);
     void setLookupDeadlineMs(int ms);
+    // A link that has been quiet for `quietMs` gets a PING of our own; when nothing at all
+    // arrives within `answerMs` after it, the link is dead and the connection ends
+    // (60 s and 30 s; tests shorten them). Checked by the status tick.
+    void setDeadLinkTimesMs(int quietMs, int answerMs);
+    // Whether the session itself tells the user how to get back after losing the connection
+    // ("Press Connect to log in again."). Off while the program reconnects by itself: then
+    // whoever tries again says what happened, and only disconnected() reports the loss.
+    void setLossAdviceShown(bool shown);
 
     // Received lines held at most in the queue (waiting for a lookup or for their turn); past
     // it the socket is not read until lines have been handed on.
@@ -115,10 +125,10 @@ signals:
     void connectTimedOut();
     // An encrypted attempt cannot succeed by trying again: the server's certificate did not
     // check out, or the authority file cannot be used. Comes before the attempt ends (with the
-    // same text as its chat line).
+    // same text as its chat line); the end then says CertificateRefused.
     void certificateRefused(const QString& reason);
-    // The connection ended (Disconnect ran): the lists of users and games empty.
-    void disconnected();
+    // The connection ended (Disconnect ran): the lists of users and games empty. `end` says why.
+    void disconnected(const LobbyEnd& end);
     // The server's greeting ended (376 or 422): MODE and JOIN went out.
     void greetingEnded();
     // The channel's names (without prefix marks); the first 353 after login also brings
@@ -126,7 +136,8 @@ signals:
     void namesReceived(const QStringList& nicks);
     void loginComplete();
     // The server refused the nick (432/433) or another reason ends the login (banned, the
-    // channel is full or keyed differently): the chat line says which; Disconnect follows.
+    // channel is full or keyed differently): the chat line says which; Disconnect follows
+    // (its end tells the reasons apart).
     void nickRefused();
     // A user came; `self` when it is the user's own join (facts.address: the address the
     // server saw).

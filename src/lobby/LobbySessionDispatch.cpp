@@ -38,12 +38,14 @@ void LobbySession::Private::act(const LobbyLine& line, LobbyCommand command, con
     case LobbyCommand::InviteOnly473:
     case LobbyCommand::BadChannelKey475:
         loginRefused(QStringLiteral("Server is being updated.  Try connecting again or check ") + config::communityDomain() +
-                     QStringLiteral(" for information."));
+                         QStringLiteral(" for information."),
+                     LobbyEndKind::Refused);
         return;
-    case LobbyCommand::Banned474: loginRefused(QStringLiteral("Your IP address is banned")); return;
+    case LobbyCommand::Banned474: loginRefused(QStringLiteral("Your IP address is banned"), LobbyEndKind::Refused); return;
     case LobbyCommand::BadNick432:
     case LobbyCommand::NickInUse433:
-        loginRefused(QStringLiteral("<!> Your name is either in use or contains illegal characters."));
+        loginRefused(QStringLiteral("<!> Your name is either in use or contains illegal characters."),
+                     command == LobbyCommand::NickInUse433 ? LobbyEndKind::NickInUse : LobbyEndKind::NickInvalid);
         return;
     case LobbyCommand::Who352: whoReplyReceived(line, facts); return;
     case LobbyCommand::NoNickGiven431:
@@ -60,7 +62,7 @@ void LobbySession::Private::kickReceived(const LobbyLine& line)
         const QString reason = kickReason(line.params);
         show(QStringLiteral("You were kicked ( ") + reason + QStringLiteral(" )"), ChatLineKind::Error);
         emit q->kickedOut(reason);
-        q->disconnectFromLobby();
+        endConnection({LobbyEndKind::Kicked, reason});
         return;
     }
     show(QStringLiteral("* ") + victim + QStringLiteral(" was wasted"), ChatLineKind::Event);
@@ -152,9 +154,9 @@ void LobbySession::Private::whoReplyReceived(const LobbyLine& line, const HostFa
     emit q->whoReply(words.at(5), words.at(3), facts);
 }
 
-void LobbySession::Private::loginRefused(const QString& why)
+void LobbySession::Private::loginRefused(const QString& why, LobbyEndKind kind)
 {
     show(why, ChatLineKind::Error);
     emit q->nickRefused();
-    q->disconnectFromLobby();
+    endConnection({kind, QString()});
 }

@@ -139,6 +139,8 @@ void LobbySession::Private::admit(ReceivedLine line)
     }
     if (!line.cut && (!line.parts || line.command == LobbyCommand::Ping))
         return; // nothing else is done with these
+    if (isOwnPingAnswer(line))
+        return; // the answer to our own dead-link PING is nobody else's business
     try {
         if (const std::optional<HostQuestion> question = hostQuestionFor(line)) {
             const LineQueue::Ticket ticket = lines.pushWaiting(std::move(line));
@@ -150,6 +152,12 @@ void LobbySession::Private::admit(ReceivedLine line)
         return;
     }
     lines.pushReady(std::move(line));
+}
+
+bool LobbySession::Private::isOwnPingAnswer(const ReceivedLine& line) const
+{
+    return !ownPingToken.isEmpty() && line.parts && line.parts->command.compare(QLatin1String("PONG"), Qt::CaseInsensitive) == 0 &&
+           line.parts->params.endsWith(ownPingToken);
 }
 
 // The lines that need an address before they can be handled: a JOIN (the joiner's host,

@@ -43,6 +43,19 @@ struct LobbySession::Private {
     std::optional<LobbyStatus> trouble;
     // What the server's ERROR line said before it closed the connection.
     QString serverReason;
+    // The socket's words for the failure that ended the connection (kept after it was shown).
+    QString failureText;
+    bool lossAdviceShown = true;
+
+    // The dead-link watch: when something last arrived, and when our own PING went out
+    // (-1: none outstanding), both on `linkClock`.
+    QElapsedTimer linkClock;
+    qint64 lastHeardMs = 0;
+    qint64 ownPingSentMs = -1;
+    QString ownPingToken;
+    quint32 ownPings = 0;
+    int quietBeforePingMs = 60000;
+    int pingAnswerMs = 30000;
     // The socket's own words for a failure, kept until the lines received before it are handed
     // on: the user reads what happened in the order it happened.
     std::optional<QString> failureToShow;
@@ -75,6 +88,10 @@ struct LobbySession::Private {
 
     void loginDeadlinePassed();
     void showFailure();
+    void endConnection(const LobbyEnd& end);
+    void heardFromServer() { lastHeardMs = linkClock.elapsed(); }
+    void watchLink();
+    bool isOwnPingAnswer(const ReceivedLine& line) const;
 
     // Received lines (LobbySessionIntake.cpp).
     void scheduleSlice();
@@ -99,5 +116,5 @@ struct LobbySession::Private {
     void greetingEnded();
     void featuresReceived(const LobbyLine& line);
     void whoReplyReceived(const LobbyLine& line, const HostFacts& facts);
-    void loginRefused(const QString& why);
+    void loginRefused(const QString& why, LobbyEndKind kind);
 };

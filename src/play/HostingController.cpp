@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <utility>
 
 namespace {
 QTimer* makeTimer(QObject* parent, const char* name, int interval)
@@ -45,15 +46,44 @@ HostingController::HostingController(LobbySession& lobby, GameListModel& games, 
         if (launching_)
             launchFailed(message);
     });
-    // A lost connection stops the announcements and the watch on the window; hosting itself
-    // ends when the window goes or the user hosts again after reconnecting.
-    connect(&lobby_, &LobbySession::disconnected, this, [this] {
+    // A lost connection stops the announcements and the watch on the window; when the login
+    // completes again and the network window is still open, the game is announced again and
+    // the repetition goes on where it stopped. Hosting ends when the window goes or the user
+    // hosts again.
+    connect(&lobby_, &LobbySession::disconnected, this, [this](const LobbyEnd& end) {
+        resumeAfterLogin_ = hosting_ && TimerHost->isActive() && end.kind != LobbyEndKind::UserDisconnect;
         TimerHost->stop();
         timerCloseHostedGame->stop();
         // Nobody in the lobby can find the game any more: the router need not keep it open.
         if (routerPorts_)
             routerPorts_->close();
     });
+    connect(&lobby_, &LobbySession::loginComplete, this, [this] {
+        if (std::exchange(resumeAfterLogin_, false) && hosting_)
+            resumeAnnouncing();
+    });
+}
+
+void HostingController::resumeAnnouncing()
+{
+    try {
+        // GTA2 is still being started: its window is looked for as before.
+        if (!timerFindHostWindow->isActive()) {
+            if (!findGta2NetworkWindow(windows_)) {
+                endHosting(); // the game started (or was closed) while we were away
+                return;
+            }
+            timerCloseHostedGame->start();
+        }
+        if (routerPorts_)
+            routerPorts_->open();
+        TimerHost->start();
+        // The announcement that was due while the connection was down, counted as one of the
+        // repetitions so the whole run of announcements is as long as without the gap.
+        TimerHost_Timer();
+    } catch (const AppError& e) {
+        report(QStringLiteral("error during host timer: %1 %2").arg(e.number()).arg(e.description()));
+    }
 }
 
 void HostingController::setRouterPorts(RouterPorts* ports)

@@ -15,8 +15,9 @@ class RouterPorts;
 
 // Hosting a game: GTA2 is started on no stored address (or its open network window is used),
 // Alt+C is pressed in the network window, and the game is announced to the channel at once and
-// then every 20 seconds, at most 15 times in all runs of the program together. The user's own
-// game stands on top of the list meanwhile. When the network window closes, the close notice
+// then every 20 seconds, at most 15 times in all runs of the program together (a lost lobby
+// connection pauses the count; the game is announced again as soon as the login completes
+// again). The user's own game stands on top of the list meanwhile. When the network window closes, the close notice
 // takes the game off every list and the controls come back.
 class HostingController : public QObject {
     Q_OBJECT
@@ -67,6 +68,7 @@ private:
     void launchStarted();
     void launchFailed(const QString& message);
     void beginAnnouncing();
+    void resumeAnnouncing();
     void sendAnnouncement();
     void addOwnGame();
     void pressAltC(quint64 window);
@@ -87,6 +89,9 @@ private:
     bool hosting_ = false;
     bool launching_ = false;
     int hostTicks_ = 0;
+    // The connection was lost while the game was being announced: announce again at the
+    // next completed login.
+    bool resumeAfterLogin_ = false;
     int findWindowLimitMs_ = FindWindowLimitMs;
     qint64 findWindowStartedMs_ = 0;
     RouterPorts* routerPorts_ = nullptr;

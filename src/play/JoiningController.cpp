@@ -9,6 +9,7 @@
 #include "lobby/LobbySession.h"
 
 #include <QTimer>
+#include <utility>
 
 JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& windows, Gta2Launcher& launcher,
                                      KeyBlocker& keys, Gta2Access& gta2, std::function<bool()> behindRouter,
@@ -30,8 +31,11 @@ JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& window
     connect(&lobby_, &LobbySession::disconnected, this, [this] {
         if (!isWaitingForHost())
             return;
-        askedHost_.clear();
+        const QString host = std::exchange(askedHost_, QString());
         timerWhoReply->stop();
+        emit chatLine(QStringLiteral("The connection to the lobby was lost before the server said where %1's computer is. "
+                                     "Pick the game again once you are back in the lobby.")
+                          .arg(host));
         emit gameListEnabled(true);
     });
     connect(&launcher_, &Gta2Launcher::started, this, [this] {

@@ -113,6 +113,7 @@ bool Settings::desktopNotifications(bool notificationAreaAvailable) const
 {
     return values().desktopNotifications.value_or(!notificationAreaAvailable);
 }
+bool Settings::reconnect() const { return values().reconnect; }
 
 template <typename T>
 void Settings::edit(T& field, const T& value)
@@ -153,6 +154,13 @@ void Settings::setDesktopNotifications(bool on)
     emit changed();
 }
 
+void Settings::setReconnect(bool on)
+{
+    ensureLoaded();
+    values_.reconnectChosen = true;
+    edit(values_.reconnect, on);
+}
+
 void Settings::discardEdits()
 {
     loaded_ = false;
@@ -190,6 +198,7 @@ void Settings::load()
     loadDisplayAndKeys(values_);
     loadRouterPorts(values_);
     loadDesktopNotifications(values_);
+    loadReconnect(values_);
 }
 
 void Settings::loadProxy(Values& v)
@@ -308,6 +317,14 @@ void Settings::loadDesktopNotifications(Values& v)
         v.desktopNotifications.reset();
 }
 
+void Settings::loadReconnect(Values& v)
+{
+    // As with the router ports: only a stored "0" turns it off.
+    const QString stored = readSetting(QStringLiteral("Reconnect")).toText().trimmed();
+    v.reconnect = stored != QLatin1String("0");
+    v.reconnectChosen = !stored.isEmpty();
+}
+
 void Settings::save()
 {
     ensureLoaded();
@@ -329,6 +346,8 @@ void Settings::save()
         writeSetting(QStringLiteral("OpenRouterPorts"), Variant::fromInt32(v.openRouterPorts ? 1 : 0));
     if (v.desktopNotifications)
         writeSetting(QStringLiteral("DesktopNotifications"), Variant::fromInt32(*v.desktopNotifications ? 1 : 0));
+    if (v.reconnectChosen)
+        writeSetting(QStringLiteral("Reconnect"), Variant::fromInt32(v.reconnect ? 1 : 0));
     // Stored: from now on the store holds the settings. A failed write leaves the edits in
     // place, so saving again once the cause is gone stores them all.
     loaded_ = false;

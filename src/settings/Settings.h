@@ -62,6 +62,8 @@ public:
     // Alerts also go to the desktop's notification service. Until the user chooses, that is
     // so exactly where the desktop has no notification area for the program's icon.
     bool desktopNotifications(bool notificationAreaAvailable) const;
+    // Reconnect by itself when the lobby connection is lost (on unless turned off).
+    bool reconnect() const;
 
     // Edits, as the dialog makes them. A check state other than 0, 1 and 2 raises AppError and
     // changes nothing; a list position is -1 or one of the countries.
@@ -74,6 +76,7 @@ public:
     void setProxyPortText(const QString& text);
     void setOpenRouterPorts(bool open);
     void setDesktopNotifications(bool on);
+    void setReconnect(bool on);
 
     // Writes every value, in a fixed order, as text; then, as after discardEdits(), the next
     // read loads the store again. Raises AppError from the first write that fails: the values
@@ -104,6 +107,8 @@ private:
         bool openRouterPorts = true;
         bool openRouterPortsChosen = false; // stored, or set since the load
         std::optional<bool> desktopNotifications; // unset: not chosen yet
+        bool reconnect = true;
+        bool reconnectChosen = false;
     };
 
     void load();
@@ -115,6 +120,7 @@ private:
     void loadDisplayAndKeys(Values& v);
     void loadRouterPorts(Values& v);
     void loadDesktopNotifications(Values& v);
+    void loadReconnect(Values& v);
     Variant readSetting(const QString& name);
     void writeSetting(const QString& name, const Variant& value);
     const Values& values() const;

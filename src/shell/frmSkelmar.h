@@ -16,6 +16,7 @@ class GameListFeed;
 class InstanceChannel;
 class GameListModel;
 class LobbyConnector;
+class LobbyKeeper;
 class LobbySession;
 class QAction;
 class QCheckBox;
@@ -91,6 +92,7 @@ public:
     void cmdDisconnect_Click();
     LobbySession& session() const { return *session_; }
     LobbyConnector& connector() const { return *connector_; }
+    LobbyKeeper& keeper() const { return *keeper_; }
 
     // The chat input (frmSkelmarChatInput.cpp).
     void cmdChat_Click();
@@ -220,6 +222,7 @@ private:
     void lobbyOpened();
     void connectTimedOut();
     void lobbyDisconnected();
+    void connectionEnded(bool retrying);
     void userJoined(const QString& nick, const HostFacts& facts);
     void setNickLocked(bool locked);
     // Handlers of what the lobby server sent report a failure as the session reports a reply
@@ -246,6 +249,7 @@ private:
     LobbySession* session_ = nullptr;
     class WindowPlay* play_ = nullptr;
     LobbyConnector* connector_ = nullptr;
+    LobbyKeeper* keeper_ = nullptr;
     GameListModel* games_ = nullptr;
     GameListFeed* gameFeed_ = nullptr;
     UserListModel* users_ = nullptr;

@@ -6,7 +6,9 @@
 #include "desktop/TrayAlerts.h"
 #include "discovery/BootstrapTarget.h"
 #include "games/GameListModel.h"
+#include "common/Config.h"
 #include "lobby/LobbyConnector.h"
+#include "lobby/LobbyKeeper.h"
 #include "platform/Dialogs.h"
 #include "lobby/LobbySession.h"
 #include "lobby/UserListModel.h"
@@ -29,6 +31,10 @@ void frmSkelmar::wireLobby()
     session_->setObjectName(QStringLiteral("lobbySession"));
     connector_ = new LobbyConnector(*session_, this);
     connector_->setObjectName(QStringLiteral("lobbyConnector"));
+    // Reconnecting is on unless the settings dialog or skelmar.ini turned it off.
+    keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && config::lobbyReconnect(); },
+                              this);
+    keeper_->setObjectName(QStringLiteral("lobbyKeeper"));
     timerStatus = session_->findChild<QTimer*>(QStringLiteral("timerStatus"));
     timTimeout = session_->findChild<QTimer*>(QStringLiteral("timTimeout"));
 
@@ -45,19 +51,19 @@ void frmSkelmar::wireLobby()
 
     connect(session_, &LobbySession::chatLine, this, [this](const QString& text) { displaychat(text); });
     connect(connector_, &LobbyConnector::chatLine, this, [this](const QString& text) { displaychat(text); });
-    connect(session_, &LobbySession::statusChanged, lblStatus,
-            [this](LobbyStatus status) { lblStatus->setText(lobbyStatusText(status)); });
+    connect(keeper_, &LobbyKeeper::chatLine, this, [this](const QString& text) { displaychat(text); });
+    connect(keeper_, &LobbyKeeper::statusText, lblStatus, &QLabel::setText);
     connect(connector_, &LobbyConnector::lobbyOpened, this, &frmSkelmar::lobbyOpened);
-    connect(connector_, &LobbyConnector::failed, cmdConnect, [this] { cmdConnect->setEnabled(true); });
     // Connect stays disabled: this release cannot play with the others any more.
     connect(connector_, &LobbyConnector::updateRequired, this, [this] {
+        cmdConnect->setEnabled(false);
         if (!updateNotice_)
             updateNotice_ = new frmUpdate(services_.dialogs, this);
         updateNotice_->show();
         updateNotice_->raise();
     });
-    connect(session_, &LobbySession::connectTimedOut, this, &frmSkelmar::connectTimedOut);
-    connect(session_, &LobbySession::disconnected, this, &frmSkelmar::lobbyDisconnected);
+    connect(keeper_, &LobbyKeeper::connectTimedOut, this, &frmSkelmar::connectTimedOut);
+    connect(keeper_, &LobbyKeeper::connectionEnded, this, &frmSkelmar::connectionEnded);
     connect(session_, &LobbySession::namesReceived, this, [this] {
         cmdHost->setEnabled(true);
         cmdChat->setEnabled(true);
@@ -94,7 +100,7 @@ void frmSkelmar::cmdConnect_Click()
         login.behindRouter = noExternalIp;
         login.countryCode = settings_.countryCode();
         login.releaseCode = gta2.gta2Version;
-        connector_->connectToLobby(proxy, login);
+        keeper_->connectToLobby(proxy, login);
     }, ErrorWording::Description, ErrorReach::ChatOnly);
     // A request that never went out: without this the user could not try again.
     if (!asked)
@@ -116,7 +122,18 @@ void frmSkelmar::connectTimedOut()
     cmdConnect->setEnabled(true);
 }
 
-void frmSkelmar::cmdDisconnect_Click() { session_->disconnectFromLobby(); }
+void frmSkelmar::cmdDisconnect_Click() { keeper_->disconnectFromLobby(); }
+
+void frmSkelmar::connectionEnded(bool retrying)
+{
+    lobbyDisconnected();
+    if (!retrying)
+        return;
+    // Another attempt follows by itself: Connect brings it forward, Disconnect stops it, and
+    // the nick stays the one the lobby knows.
+    cmdDisconnect->setEnabled(true);
+    setNickLocked(true);
+}
 
 // The session has ended the connection (the user's Disconnect, a server that went away, a
 // refused login, a kick); the lists empty themselves.

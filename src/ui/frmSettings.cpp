@@ -1,5 +1,7 @@
 #include "frmSettings.h"
 
+#include "common/Config.h"
+
 #include "settings/CountryTable.h"
 #include "platform/Dialogs.h"
 
@@ -72,6 +74,10 @@ void frmSettings::wireEdits()
     connect(chkDesktopNotifications, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_)
             settings_.setDesktopNotifications(on);
+    });
+    connect(chkReconnect, &QCheckBox::toggled, this, [this](bool on) {
+        if (!showing_)
+            settings_.setReconnect(on);
     });
     connect(txtProxyServer, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showing_)
@@ -173,4 +179,11 @@ void frmSettings::showSettings()
     chkOpenRouterPorts->setChecked(settings_.openRouterPorts());
     chkDesktopNotifications->setChecked(
         settings_.desktopNotifications(notificationAreaAvailable && notificationAreaAvailable()));
+    // skelmar.ini can turn reconnecting off for everybody using this home: the box then shows
+    // that it is off and why, rather than offering a choice that would change nothing.
+    const bool iniAllows = config::lobbyReconnect();
+    chkReconnect->setEnabled(iniAllows);
+    chkReconnect->setChecked(iniAllows && settings_.reconnect());
+    chkReconnect->setToolTip(iniAllows ? QString()
+                                       : QStringLiteral("Turned off in skelmar.ini ([lobby] reconnect = no)"));
 }

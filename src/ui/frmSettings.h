@@ -48,6 +48,7 @@ public:
     SettingCheckBox* chkTime;
     QCheckBox* chkOpenRouterPorts;
     QCheckBox* chkDesktopNotifications;
+    QCheckBox* chkReconnect;
     QGroupBox* fraEvents;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;

@@ -143,6 +143,12 @@ void frmSettings::buildLayout()
     // A build without UPnP has nothing to offer here.
     fraHosting->setVisible(routerPortsAvailable());
 
+    auto* fraLobby = group(QStringLiteral("Lobby"), QStringLiteral("fraLobby"), this);
+    chkReconnect = named(new QCheckBox(QStringLiteral("Reconnect by itself when the connection is lost"), fraLobby),
+                         QStringLiteral("chkReconnect"));
+    auto* lobby = new QVBoxLayout(fraLobby);
+    lobby->addWidget(chkReconnect);
+
     auto* fraDisplay = group(QStringLiteral("Display"), QStringLiteral("fraDisplay"), this);
     chkTime = named(new SettingCheckBox(QStringLiteral("Timestamp messages"), fraDisplay), QStringLiteral("chkTime"));
     auto* display = new QVBoxLayout(fraDisplay);
@@ -160,6 +166,7 @@ void frmSettings::buildLayout()
     page->addWidget(fraCountry);
     page->addWidget(fraEvents);
     page->addWidget(fraProxy);
+    page->addWidget(fraLobby);
     page->addWidget(fraKeys);
     page->addWidget(fraHosting);
     page->addWidget(fraDisplay);

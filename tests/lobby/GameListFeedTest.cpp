@@ -61,7 +61,7 @@ TEST(GameListFeed, TheListFollowsAnnouncementsClosesAndLeavingHosts)
     EXPECT_FALSE(games.agingTimer()->isActive());
     emit session.greetingEnded();
     EXPECT_TRUE(games.agingTimer()->isActive());
-    emit session.disconnected();
+    emit session.disconnected(LobbyEnd{});
     EXPECT_FALSE(games.agingTimer()->isActive());
     EXPECT_EQ(games.rowCount(), 0);
 }

@@ -139,7 +139,7 @@ TEST_F(UserListModelTest, TheListFollowsTheSession)
     EXPECT_EQ(rows(model), QStringList({"me"}));
 
     QSignalSpy counts(&model, &UserListModel::countChanged);
-    emit session.disconnected();
+    emit session.disconnected(LobbyEnd{});
     EXPECT_EQ(model.rowCount(), 0);
     ASSERT_EQ(counts.count(), 1);
     EXPECT_EQ(counts.first().at(0).toInt(), 0);

@@ -12,6 +12,10 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
+        makeHost();
+    }
+    void makeHost()
+    {
         host = std::make_unique<HostingController>(*session, *games, windows, *launcher, *keys, gta2,
                                                    [this] { return identity; });
         QObject::connect(host.get(), &HostingController::chatLine, [this](const QString& t) { said << t; });
@@ -172,4 +176,53 @@ TEST_F(Hosting, ShutdownTellsTheLobbyOnlyWhileHosting)
     host->sendCloseNoticeIfHosting();
     sync();
     EXPECT_EQ(sentLines(), (QStringList{QStringLiteral("NOTICE #lobby :24C"), QStringLiteral("NOTICE #lobby :C")}));
+}
+
+TEST_F(Hosting, ALostConnectionPausesTheAnnouncementsUntilTheNextLogin)
+{
+    struct Case {
+        const char* name;
+        bool windowStaysOpen;
+        bool userDisconnects;
+        QStringList sentAfterLogin; // besides the login's own lines
+        int ticksAfter;
+        bool hostingAfter;
+    };
+    const Case cases[] = {
+        {"window open: announced at once, counted on", true, false, {"NOTICE #lobby :24C"}, 3, true},
+        {"window gone meanwhile: the game is closed", false, false, {"NOTICE #lobby :C"}, 2, false},
+        {"the user's Disconnect: nothing resumes", true, true, {}, 2, true},
+    };
+    for (const Case& c : cases) {
+        makeHost();
+        logIn();
+        windows.open = {QStringLiteral("Network GTA2")};
+        host->TimerHost->setInterval(5);
+        host->cmdHost_Click();
+        ASSERT_TRUE(settles([this] { return host->hostTicks() == 2; })) << c.name;
+        host->TimerHost->setInterval(HostingController::AnnounceIntervalMs); // no more ticks of their own
+        if (c.userDisconnects) {
+            session->disconnectFromLobby();
+        } else {
+            QSignalSpy disconnected(session.get(), &LobbySession::disconnected);
+            peer->disconnectFromHost(); // the server went away
+            ASSERT_TRUE(disconnected.wait(5000)) << c.name;
+        }
+        EXPECT_FALSE(host->TimerHost->isActive()) << c.name;
+        if (!c.windowStaysOpen)
+            windows.open.clear();
+
+        // Logged in again (as logIn() does, keeping what was sent on the way).
+        connectSession();
+        serverSays({QStringLiteral(":irc.test 001 me :hi"), QStringLiteral(":irc.test 376 me :end"),
+                    QStringLiteral(":irc.test 353 me = #lobby :me bob"), QStringLiteral(":irc.test 366 me #lobby :end")});
+        sync();
+        QStringList sent = sentLines();
+        sent.removeAll(QStringLiteral("MODE me -x"));
+        sent.removeAll(QStringLiteral("JOIN #lobby abc"));
+        EXPECT_EQ(sent, c.sentAfterLogin) << c.name;
+        EXPECT_EQ(host->hostTicks(), c.ticksAfter) << c.name;
+        EXPECT_EQ(host->isHosting(), c.hostingAfter) << c.name;
+        EXPECT_EQ(host->TimerHost->isActive(), c.hostingAfter && !c.userDisconnects) << c.name;
+    }
 }

@@ -104,6 +104,22 @@ TEST_F(Joining, WithoutAnAnswerTheListComesBack)
     EXPECT_TRUE(runnerCalls().isEmpty());
 }
 
+TEST_F(Joining, ALostConnectionGivesTheListBackAndSaysSo)
+{
+    logIn();
+    join->lstGames_DblClick(QStringLiteral("bob"), QStringLiteral("10.5"), QStringLiteral("me"));
+    EXPECT_FALSE(listEnabled);
+    QSignalSpy disconnected(session.get(), &LobbySession::disconnected);
+    peer->disconnectFromHost();
+    ASSERT_TRUE(disconnected.wait(5000));
+    EXPECT_TRUE(listEnabled);
+    EXPECT_FALSE(join->isWaitingForHost());
+    EXPECT_FALSE(join->timerWhoReply->isActive());
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.last(), QStringLiteral("The connection to the lobby was lost before the server said where bob's computer "
+                                          "is. Pick the game again once you are back in the lobby."));
+}
+
 TEST_F(Joining, RefusedDoubleClicksSendNothing)
 {
     logIn();

@@ -150,11 +150,13 @@ TEST_F(LobbyConnectionTest, ARealServerSeesTheRealNameAndTheStatusSaysConnected)
     EXPECT_EQ(realName, "0 Skelmar R- 2");
 }
 
-TEST_F(LobbyConnectionTest, AServerThatGoesAwayIsClosedThenDisconnected)
+TEST_F(LobbyConnectionTest, AServerThatGoesAwayIsClosedThenDisconnectedWhenReconnectingIsOff)
 {
     localservers::Ngircd irc;
     ASSERT_TRUE(irc.start()) << irc.why().toStdString();
     lobbyAt(irc.port());
+    // skelmar.ini turns reconnecting off: the loss ends the connection for good, as it always did.
+    setIni("lobby", "reconnect", "no");
     frmSkelmar& w = startReady();
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return w.lblStatus->text() == "Connected"; })) << w.chatText().toStdString();

@@ -127,7 +127,7 @@ TEST_F(SessionWiringTest, TheEndOfTheConnectionResetsTheWindow)
     w.TimerHost->start();
     w.timerCloseHostedGame->start();
 
-    emit session().disconnected();
+    emit session().disconnected(LobbyEnd{});
     EXPECT_TRUE(w.cmdConnect->isEnabled());
     EXPECT_FALSE(w.cmdDisconnect->isEnabled());
     EXPECT_FALSE(w.cmdHost->isEnabled());

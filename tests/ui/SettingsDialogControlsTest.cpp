@@ -30,6 +30,7 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
         {"chkDisable", "&Disable ALT-TAB,  left Windows key, right Windows key and F8"},
         {"chkTime", "Timestamp messages"},
         {"chkOpenRouterPorts", "Open GTA2's ports on my router while I host (UPnP)"},
+        {"chkReconnect", "Reconnect by itself when the connection is lost"},
         {"cmdOK", "&OK"},
         {"cmdCancel", "&Cancel"},
     };
@@ -50,7 +51,7 @@ TEST_F(SettingsControls, ControlsCarryTheirNamesAndCaptions)
     // Off Windows the blocker grabs the keys on the X server, so the frame says where it works.
     const QString keysTitle = "Disable annoying game interrupting keys while GTA2 is running in Wine ( needs an X11 desktop )";
 #endif
-    EXPECT_EQ(groupTitles, (QStringList{"", keysTitle, "Display", "Events", "Hosting", "Where in the world are you?"}));
+    EXPECT_EQ(groupTitles, (QStringList{"", keysTitle, "Display", "Events", "Hosting", "Lobby", "Where in the world are you?"}));
     EXPECT_EQ(f->findChild<QGroupBox*>(QStringLiteral("fraEvents")), f->fraEvents);
 
     QStringList labels;

@@ -1,4 +1,8 @@
 #include "SettingsDialogFixture.h"
+#include "support/IniFileWriter.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -212,6 +216,37 @@ TEST_F(SettingsSave, TheRouterPortsBoxIsStoredWhenChanged)
     EXPECT_EQ(storedSetting(QStringLiteral("OpenRouterPorts")), std::optional<QString>(QStringLiteral("0")));
     flushDeletes();
     EXPECT_FALSE(openDialog()->chkOpenRouterPorts->isChecked());
+}
+
+TEST_F(SettingsSave, TheReconnectBoxIsStoredAndSkelmarIniCanTurnItOff)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
+    const auto unset = qScopeGuard([] { qunsetenv("SKELMAR_HOME"); });
+
+    frmSettings* f = openDialog();
+    f->show();
+    EXPECT_TRUE(f->chkReconnect->isChecked()) << "on by default";
+    EXPECT_TRUE(f->chkReconnect->isEnabled());
+    f->chkReconnect->setChecked(false);
+    EXPECT_FALSE(settings->reconnect()) << "the box is the live setting";
+    f->cmdOK->click();
+    EXPECT_EQ(storedSetting(QStringLiteral("Reconnect")), std::optional<QString>(QStringLiteral("0")));
+    flushDeletes();
+    f = openDialog();
+    EXPECT_FALSE(f->chkReconnect->isChecked());
+    f->chkReconnect->setChecked(true);
+    f->cmdOK->click();
+    flushDeletes();
+
+    // The file turns it off for this home: the box says so instead of offering a choice.
+    ASSERT_TRUE(writeIniFile(home.filePath(QStringLiteral("skelmar.ini")), "[lobby]\nreconnect = no\n"));
+    f = openDialog();
+    EXPECT_FALSE(f->chkReconnect->isChecked());
+    EXPECT_FALSE(f->chkReconnect->isEnabled());
+    EXPECT_EQ(f->chkReconnect->toolTip(), QStringLiteral("Turned off in skelmar.ini ([lobby] reconnect = no)"));
+    EXPECT_TRUE(settings->reconnect()) << "what the user chose is kept for when the file allows it again";
 }
 } // namespace
 
