@@ -199,7 +199,11 @@ TEST_F(SessionTlsTest, AServerThatNeverAnswersTheHandshakeTimesOut)
 {
     listen();
     session->setConnectTimeoutMs(300);
-    session->open(tlsLogin(port(), certificates().authority()));
+    // Connected by address, so the short time-out meets the handshake and not the name lookup
+    // (which may take longer than that on a loaded machine); the name is still the one checked.
+    LobbyLogin login = tlsLogin(port(), certificates().authority());
+    login.address = QStringLiteral("127.0.0.1");
+    session->open(login);
     ASSERT_TRUE(settles([&] { return events->all.contains("timed out"); })) << everything().toStdString();
     EXPECT_TRUE(events->all.contains(QStringLiteral("chat[Error] The Skelmar server accepted the connection on port %1 but "
                                                     "did not set up encryption in time. Nothing was sent. Check that this "
