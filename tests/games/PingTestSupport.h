@@ -1,14 +1,13 @@
 #pragma once
 #include "games/PingService.h"
+#include "support/WithoutCapabilities.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
 
-#include <linux/capability.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -57,35 +56,11 @@ inline int openDescriptors()
     return count;
 }
 
-// Takes CAP_NET_RAW out of this thread's effective capabilities for the object's lifetime
-// (capabilities are per thread, and the service opens its sockets on the calling thread), so
-// raw ICMP sockets are refused as they are to an ordinary user.
-class WithoutRawSockets {
+// Raw ICMP sockets are refused to this thread, as they are to an ordinary user (the service
+// opens its sockets on the calling thread).
+class WithoutRawSockets : public WithoutCapabilities {
 public:
-    WithoutRawSockets()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        reduced[CAP_TO_INDEX(CAP_NET_RAW)].effective &= ~CAP_TO_MASK(CAP_NET_RAW);
-        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutRawSockets()
-    {
-        if (dropped_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutRawSockets(const WithoutRawSockets&) = delete;
-    WithoutRawSockets& operator=(const WithoutRawSockets&) = delete;
-    bool dropped() const { return dropped_; }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
+    WithoutRawSockets() : WithoutCapabilities({CAP_NET_RAW}) {}
 };
 
 // Whether this thread may open an ICMP socket of the type (SOCK_DGRAM or SOCK_RAW) right now.
