@@ -20,17 +20,6 @@ namespace linkedlab {
 namespace {
 constexpr char kInsideVariable[] = "SKELMAR_TEST_PRIVATE_HOSTS";
 
-bool writeReadable(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return false;
-    f.close();
-    // ngircd drops to "nobody" when started as root: it must still read its files.
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
-}
-
 bool accepts(const QString& address, quint16 port)
 {
     QTcpSocket s;
@@ -99,7 +88,7 @@ bool LabServer::start()
         if (passive_)
             text += QStringLiteral("\tPassive = yes\n");
     }
-    if (!writeReadable(motd, "Welcome to the lab lobby.\n") || !writeReadable(conf, text.toUtf8())) {
+    if (!localservers::writeServerFile(motd, "Welcome to the lab lobby.\n") || !localservers::writeServerFile(conf, text.toUtf8())) {
         why_ = QStringLiteral("cannot write the ngircd configuration");
         return false;
     }
@@ -216,7 +205,7 @@ QString privateHostsRun(const QByteArray& hosts, bool& passed, int timeoutMs)
     passed = false;
     QTemporaryDir dir;
     const QString hostsFile = dir.filePath(QStringLiteral("hosts"));
-    if (!writeReadable(hostsFile, hosts))
+    if (!localservers::writeServerFile(hostsFile, hosts))
         return QStringLiteral("cannot write the private hosts file");
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),

@@ -13,8 +13,7 @@
 
 namespace localservers {
 
-namespace {
-bool writeFile(const QString& path, const QByteArray& content)
+bool writeServerFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -27,6 +26,7 @@ bool writeFile(const QString& path, const QByteArray& content)
     return ok;
 }
 
+namespace {
 void openUp(const QTemporaryDir& dir)
 {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -176,7 +176,7 @@ std::optional<QStringList> Ngircd::configure(quint16 port)
         text += options_.key.isEmpty() ? QStringLiteral("\tModes = +tn\n")
                                        : QStringLiteral("\tModes = +tnk %1\n").arg(options_.key);
     }
-    if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
+    if (!writeServerFile(motd, "Welcome to the test lobby.\n") || !writeServerFile(conf, text.toUtf8())) {
         why_ = QStringLiteral("cannot write the ngircd configuration");
         return std::nullopt;
     }
@@ -215,7 +215,7 @@ std::optional<QStringList> Inspircd::configure(quint16 port)
                     .arg(options_.channel,
                          options_.key.isEmpty() ? QStringLiteral("nt") : QStringLiteral("ntk ") + options_.key);
     }
-    if (!writeFile(motd, "Welcome to the test lobby.\n") || !writeFile(conf, text.toUtf8())) {
+    if (!writeServerFile(motd, "Welcome to the test lobby.\n") || !writeServerFile(conf, text.toUtf8())) {
         why_ = QStringLiteral("cannot write the InspIRCd configuration");
         return std::nullopt;
     }
@@ -228,7 +228,7 @@ std::optional<QStringList> Inspircd::configure(quint16 port)
 
 bool HttpServer::put(const QString& path, const QByteArray& body)
 {
-    return writeFile(dir_.path() + (path.startsWith(u'/') ? path : u'/' + path), body);
+    return writeServerFile(dir_.path() + (path.startsWith(u'/') ? path : u'/' + path), body);
 }
 
 bool HttpServer::start()
@@ -247,7 +247,7 @@ bool Tinyproxy::start()
         const QString text = QStringLiteral("User nobody\nGroup nogroup\nListen 127.0.0.1\nPort %1\nTimeout 60\n"
                                             "MaxClients 50\nAllow 127.0.0.1\nLogLevel Error\n")
                                  .arg(port);
-        if (!writeFile(conf, text.toUtf8())) {
+        if (!writeServerFile(conf, text.toUtf8())) {
             why_ = QStringLiteral("cannot write the tinyproxy configuration");
             return std::nullopt;
         }

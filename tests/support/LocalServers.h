@@ -13,6 +13,8 @@ namespace localservers {
 
 // A free TCP port on 127.0.0.1 at the moment of asking.
 quint16 freePort();
+// Writes a server's file, making its folder, readable by the user a server run as root drops to.
+bool writeServerFile(const QString& path, const QByteArray& content);
 // Waits until something accepts connections on 127.0.0.1:port.
 bool waitForPort(quint16 port, int timeoutMs = 10000);
 

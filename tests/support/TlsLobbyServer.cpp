@@ -13,16 +13,6 @@ namespace {
 // openssl makes keys and parameters in well under a second each; a busy machine gets room.
 constexpr int kOpensslMs = 60000;
 
-bool writeReadable(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return false;
-    f.close();
-    // ngircd run as root drops to "nobody" and must still read its files.
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::ReadOther);
-}
 } // namespace
 
 QString TestCertificates::keyOf(const QString& certificate)
@@ -52,8 +42,8 @@ bool TestCertificates::makeAuthority(const QString& name, const QString& subject
 {
     // Each authority keeps its own book of issued certificates for `openssl ca`.
     const QString book = name + QStringLiteral("-db");
-    if (!dir_.isValid() || !QDir(dir_.path()).mkpath(book) || !writeReadable(dir_.filePath(book + "/index.txt"), "") ||
-        !writeReadable(dir_.filePath(book + "/serial"), "01\n")) {
+    if (!dir_.isValid() || !QDir(dir_.path()).mkpath(book) || !localservers::writeServerFile(dir_.filePath(book + "/index.txt"), "") ||
+        !localservers::writeServerFile(dir_.filePath(book + "/serial"), "01\n")) {
         why_ = QStringLiteral("cannot write the authority's files in ") + dir_.path();
         return false;
     }
@@ -61,7 +51,7 @@ bool TestCertificates::makeAuthority(const QString& name, const QString& subject
                               "/index.txt\nserial = " + book.toUtf8() + "/serial\nnew_certs_dir = " + book.toUtf8() +
                               "\ndefault_md = sha256\npolicy = any\ncopy_extensions = none\nunique_subject = no\n"
                               "[any]\ncommonName = supplied\n";
-    if (!writeReadable(dir_.filePath(name + ".cnf"), config)) {
+    if (!localservers::writeServerFile(dir_.filePath(name + ".cnf"), config)) {
         why_ = QStringLiteral("cannot write the authority's configuration");
         return false;
     }
@@ -72,7 +62,7 @@ bool TestCertificates::makeAuthority(const QString& name, const QString& subject
 bool TestCertificates::makeServer(const QString& name, const QString& authorityName, const QString& altNames,
                                   const QStringList& validity)
 {
-    if (!writeReadable(dir_.filePath(name + ".ext"), "subjectAltName=" + altNames.toUtf8() + "\n"))
+    if (!localservers::writeServerFile(dir_.filePath(name + ".ext"), "subjectAltName=" + altNames.toUtf8() + "\n"))
         return false;
     if (!run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", name + ".key",
               "-out", name + ".csr", "-subj", "/CN=" + altNames.section(u',', 0, 0).section(u':', 1)}))
@@ -103,18 +93,38 @@ bool TestCertificates::make()
            QFile::setPermissions(dhParams(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
 }
 
-TlsNgircd::TlsNgircd(QString certificate, QString dhParams)
+TlsIrcServer::TlsIrcServer(QString certificate, QString dhParams)
     : certificate_(std::move(certificate))
     , dhParams_(std::move(dhParams))
 {
 }
 
-bool TlsNgircd::start()
+bool TlsIrcServer::startServer(const QString& program, const QString& serverName,
+                               const std::function<std::optional<QStringList>(quint16 tlsPort)>& configure)
 {
-    const bool launched = launch(QStringLiteral("/usr/sbin/ngircd"), [this](quint16 port) -> std::optional<QStringList> {
+    const bool launched = launch(program, [&](quint16 port) {
         plainPort_ = localservers::freePort();
         while (plainPort_ == port)
             plainPort_ = localservers::freePort();
+        return configure(port);
+    });
+    if (!launched)
+        return false;
+    if (!localservers::waitForPort(plainPort_)) {
+        why_ = serverName + QStringLiteral(" does not accept connections on its plain port");
+        return false;
+    }
+    return true;
+}
+
+TlsNgircd::TlsNgircd(QString certificate, QString dhParams)
+    : TlsIrcServer(std::move(certificate), std::move(dhParams))
+{
+}
+
+bool TlsNgircd::start()
+{
+    return startServer(QStringLiteral("/usr/sbin/ngircd"), QStringLiteral("ngircd"), [this](quint16 port) -> std::optional<QStringList> {
         const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
         const QString conf = dir_.filePath(QStringLiteral("ngircd.conf"));
         const QString text =
@@ -129,33 +139,22 @@ bool TlsNgircd::start()
                 .arg(motd)
                 .arg(port)
                 .arg(certificate_, TestCertificates::keyOf(certificate_), dhParams_);
-        if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
+        if (!localservers::writeServerFile(motd, "Welcome to the encrypted test lobby.\n") || !localservers::writeServerFile(conf, text.toUtf8())) {
             why_ = QStringLiteral("cannot write the ngircd configuration");
             return std::nullopt;
         }
         return QStringList{QStringLiteral("-n"), QStringLiteral("-f"), conf};
     });
-    if (!launched)
-        return false;
-    if (!localservers::waitForPort(plainPort_)) {
-        why_ = QStringLiteral("ngircd does not accept connections on its plain port");
-        return false;
-    }
-    return true;
 }
 
 TlsInspircd::TlsInspircd(QString certificate, QString dhParams)
-    : certificate_(std::move(certificate))
-    , dhParams_(std::move(dhParams))
+    : TlsIrcServer(std::move(certificate), std::move(dhParams))
 {
 }
 
 bool TlsInspircd::start()
 {
-    const bool launched = launch(QStringLiteral("/usr/sbin/inspircd"), [this](quint16 port) -> std::optional<QStringList> {
-        plainPort_ = localservers::freePort();
-        while (plainPort_ == port)
-            plainPort_ = localservers::freePort();
+    return startServer(QStringLiteral("/usr/sbin/inspircd"), QStringLiteral("InspIRCd"), [this](quint16 port) -> std::optional<QStringList> {
         const QString motd = dir_.filePath(QStringLiteral("motd.txt"));
         const QString conf = dir_.filePath(QStringLiteral("inspircd.conf"));
         const QString text =
@@ -173,7 +172,7 @@ bool TlsInspircd::start()
                 .arg(motd, certificate_, TestCertificates::keyOf(certificate_), dhParams_)
                 .arg(port)
                 .arg(plainPort_);
-        if (!writeReadable(motd, "Welcome to the encrypted test lobby.\n") || !writeReadable(conf, text.toUtf8())) {
+        if (!localservers::writeServerFile(motd, "Welcome to the encrypted test lobby.\n") || !localservers::writeServerFile(conf, text.toUtf8())) {
             why_ = QStringLiteral("cannot write the InspIRCd configuration");
             return std::nullopt;
         }
@@ -183,13 +182,6 @@ bool TlsInspircd::start()
             arguments << QStringLiteral("--runasroot");
         return arguments;
     });
-    if (!launched)
-        return false;
-    if (!localservers::waitForPort(plainPort_)) {
-        why_ = QStringLiteral("InspIRCd does not accept connections on its plain port");
-        return false;
-    }
-    return true;
 }
 
 RecordingRelay::RecordingRelay(quint16 target)

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include "LocalServers.h"
 
 #include <QByteArray>
@@ -44,31 +46,35 @@ private:
     QString why_;
 };
 
-// ngircd with a plain port and a TLS port (port()), the lobby's password, channel and key as
-// localservers::Ngircd has them, and the given certificate.
-class TlsNgircd : public localservers::LocalServer {
+// An IRC server with a plain port and a TLS port (port()) for the given certificate, with the
+// lobby's password, channel and key as localservers::Ngircd has them.
+class TlsIrcServer : public localservers::LocalServer {
 public:
-    TlsNgircd(QString certificate, QString dhParams);
-    bool start();
     quint16 plainPort() const { return plainPort_; }
 
-private:
+protected:
+    TlsIrcServer(QString certificate, QString dhParams);
+    // Starts `program` on a TLS port and a plain one; `configure` writes the server's files for
+    // the TLS port given and plainPort_ and returns its arguments.
+    bool startServer(const QString& program, const QString& serverName,
+                     const std::function<std::optional<QStringList>(quint16 tlsPort)>& configure);
+
     QString certificate_;
     QString dhParams_;
     quint16 plainPort_ = 0;
 };
 
-// InspIRCd with its ssl_gnutls module: the same lobby on a plain port and a TLS port (port()).
-class TlsInspircd : public localservers::LocalServer {
+class TlsNgircd : public TlsIrcServer {
+public:
+    TlsNgircd(QString certificate, QString dhParams);
+    bool start();
+};
+
+// InspIRCd with its ssl_gnutls module.
+class TlsInspircd : public TlsIrcServer {
 public:
     TlsInspircd(QString certificate, QString dhParams);
     bool start();
-    quint16 plainPort() const { return plainPort_; }
-
-private:
-    QString certificate_;
-    QString dhParams_;
-    quint16 plainPort_ = 0;
 };
 
 // Relays TCP connections from 127.0.0.1:port() to 127.0.0.1:target and keeps every byte the
