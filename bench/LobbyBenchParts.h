@@ -1,7 +1,7 @@
 #pragma once
 // What the two lobby harnesses share: pings that answer at once, one timed phase of a flood,
 // and its line in the output.
-#include "games/PingService.h"
+#include "ping/PingService.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

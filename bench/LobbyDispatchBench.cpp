@@ -9,7 +9,7 @@
 #include "LobbyBenchParts.h"
 
 #include "discovery/ThreadedNameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "lobby/LobbySession.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"

@@ -9,8 +9,8 @@
 // the process's own limit of open files and at a desktop's 1024. As root it repeats the runs
 // in a private network namespace that allows ICMP datagram sockets (this machine allows only
 // raw ones). Usage: bench_ping_flood [pings] [chunk], 20000 and all of them by default.
-#include "games/IcmpEchoRequest.h"
-#include "games/IcmpPinger.h"
+#include "ping/IcmpEchoRequest.h"
+#include "ping/IcmpPinger.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "Probes.h"
 
-#include "games/IcmpEchoTransport.h"
-#include "games/IcmpPingRules.h"
-#include "games/IcmpPinger.h"
+#include "ping/IcmpEchoTransport.h"
+#include "ping/IcmpPingRules.h"
+#include "ping/IcmpPinger.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 #include "BuildInfo.h"
 #include "common/SkelmarHome.h"
 #include "discovery/ThreadedNameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "instance/InstanceChannel.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/ForeignWindows.h"

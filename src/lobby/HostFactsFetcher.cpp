@@ -1,7 +1,7 @@
 #include "HostFactsFetcher.h"
 
 #include "discovery/NameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 
 #include <algorithm>
 

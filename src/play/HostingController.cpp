@@ -5,8 +5,8 @@
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
 #include "games/GameVersionCodes.h"
-#include "games/Gta2Launcher.h"
-#include "games/Gta2NetworkWindow.h"
+#include "gta2/Gta2Launcher.h"
+#include "gta2/Gta2NetworkWindow.h"
 #include "lobby/LobbySession.h"
 #include "play/RouterPorts.h"
 

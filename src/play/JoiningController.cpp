@@ -3,8 +3,8 @@
 #include "common/AppError.h"
 #include "desktop/KeyBlocker.h"
 #include "games/GameNotices.h"
-#include "games/Gta2Launcher.h"
-#include "games/Gta2NetworkWindow.h"
+#include "gta2/Gta2Launcher.h"
+#include "gta2/Gta2NetworkWindow.h"
 #include "games/JoinRules.h"
 #include "lobby/LobbySession.h"
 

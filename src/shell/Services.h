@@ -1,5 +1,5 @@
 #pragma once
-#include "games/Gta2Launcher.h"
+#include "gta2/Gta2Launcher.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "frmSkelmar.h"
 #include "games/GameVersionCodes.h"
-#include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "platform/WindowsPaths.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "frmSkelmar.h"
 #include "desktop/KeyBlocker.h"
 #include "games/GameListModel.h"
-#include "games/Gta2Launcher.h"
+#include "gta2/Gta2Launcher.h"
 #include "platform/KeyGrab.h"
 #include "lobby/LobbySession.h"
 #include "play/HostingController.h"

@@ -1,7 +1,7 @@
 // Where the main window meets the installed GTA2: its folder, release, manager and settings.
 #include "frmSkelmar.h"
 
-#include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "gta2/Gta2FolderGuide.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"

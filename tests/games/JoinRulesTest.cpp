@@ -1,6 +1,6 @@
 // Which listed games the user may join, and the exact line that says why not.
 #include "games/GameAddress.h"
-#include "games/Gta2NetworkWindow.h"
+#include "gta2/Gta2NetworkWindow.h"
 #include "games/JoinRules.h"
 
 #include <gtest/gtest.h>

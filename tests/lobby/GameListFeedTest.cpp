@@ -2,7 +2,7 @@
 #include "discovery/NameLookup.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "lobby/GameListFeed.h"
 #include "lobby/LobbySession.h"
 

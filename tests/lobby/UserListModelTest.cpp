@@ -1,7 +1,7 @@
 // The user list as views see it: sorted inserts at the row the order gives, removals from the
 // row the user had, names replies in blocks, and the list following a session's events.
 #include "discovery/NameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "lobby/LobbySession.h"
 #include "lobby/UserListModel.h"
 

@@ -6,7 +6,7 @@
 
 #include "desktop/KeyBlocker.h"
 #include "games/GameListModel.h"
-#include "games/Gta2Launcher.h"
+#include "gta2/Gta2Launcher.h"
 #include "platform/ForeignWindows.h"
 #include "play/Gta2Access.h"
 #include "settings/FileRegistryStore.h"

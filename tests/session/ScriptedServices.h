@@ -2,7 +2,7 @@
 // Name lookups and pings that answer when the test says so (or at once with a fixed answer):
 // the test decides how long a lookup or a ping takes and in which order answers come back.
 #include "discovery/NameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 
 #include <QMetaObject>
 #include <QPointer>

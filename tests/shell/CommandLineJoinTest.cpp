@@ -3,7 +3,7 @@
 // written.
 #include "LobbyFixture.h"
 
-#include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "instance/InstanceChannel.h"
 
 #include <QFile>

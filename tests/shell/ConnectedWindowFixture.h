@@ -2,7 +2,7 @@
 #include "ShellFixture.h"
 #include "ViewRows.h"
 
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "lobby/LobbySession.h"
 
 #include <QLabel>

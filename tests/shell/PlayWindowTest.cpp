@@ -4,7 +4,7 @@
 // a runner script that notes its calls.
 #include "ConnectedWindowFixture.h"
 
-#include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "session/ScriptedServices.h"
 #include "support/PeFixture.h"
 

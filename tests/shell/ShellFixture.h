@@ -1,6 +1,6 @@
 #pragma once
 #include "discovery/ThreadedNameLookup.h"
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "platform/ForeignWindows.h"
 #include "settings/RegistryStore.h"
 #include "settings/Settings.h"

@@ -1,6 +1,6 @@
 // Echo requests through the Windows ICMP helper, run in a network namespace of the test's own
 // (run-under-wine.sh --own-network) where 127.0.0.1 answers and $SKELMAR_SILENT_ADDRESS never does.
-#include "games/win32/IcmpEchoWin32Core.h"
+#include "ping/win32/IcmpEchoWin32Core.h"
 
 #include "TestEnvironment.h"
 

@@ -8,8 +8,8 @@
 #include "../ViewRows.h"
 
 #include "desktop/KeyBlocker.h"
-#include "games/DirectPlayAddress.h"
-#include "games/Gta2Launcher.h"
+#include "gta2/DirectPlayAddress.h"
+#include "gta2/Gta2Launcher.h"
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "play/HostingController.h"

@@ -1,7 +1,7 @@
 // Echo requests through the Windows ICMP helper (IcmpEchoWin32Core). IcmpSendEcho waits for
 // its answer, so each request waits on a pool thread and the result travels back to the
 // caller's thread.
-#include "games/IcmpEchoRequest.h"
+#include "ping/IcmpEchoRequest.h"
 
 #include "IcmpEchoWin32Core.h"
 

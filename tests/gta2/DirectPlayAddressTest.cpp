@@ -1,4 +1,4 @@
-#include "games/DirectPlayAddress.h"
+#include "gta2/DirectPlayAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "games/PingService.h"
+#include "ping/PingService.h"
 #include "support/WithoutCapabilities.h"
 
 #include <QElapsedTimer>

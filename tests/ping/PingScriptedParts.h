@@ -2,8 +2,8 @@
 // Stand-ins for the operating system under the ping engine: a transport and an ICMP socket
 // whose sends are recorded and whose answers the test gives, so the engine's rules can be
 // driven step by step without a network.
-#include "games/IcmpEchoSocket.h"
-#include "games/IcmpEchoTransport.h"
+#include "ping/IcmpEchoSocket.h"
+#include "ping/IcmpEchoTransport.h"
 
 #include <chrono>
 #include <deque>

@@ -1,8 +1,8 @@
 #pragma once
 // What the launch tests share: GTA2's values written into a store file the way the program
 // writes them before a launch, and a launch waited for to its outcome.
-#include "games/Gta2Launcher.h"
-#include "games/Gta2NetworkValues.h"
+#include "gta2/Gta2Launcher.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "settings/FileRegistryStore.h"
 #include "settings/cRegistry.h"
 

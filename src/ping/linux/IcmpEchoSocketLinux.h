@@ -1,5 +1,5 @@
 #pragma once
-#include "games/IcmpEchoSocket.h"
+#include "ping/IcmpEchoSocket.h"
 
 #include <QString>
 

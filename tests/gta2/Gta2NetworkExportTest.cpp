@@ -3,7 +3,7 @@
 #include "Gta2LaunchFixture.h"
 #include "settings/RegeditFormat.h"
 #include "settings/RegistryTree.h"
-#include "games/Gta2NetworkExport.h"
+#include "gta2/Gta2NetworkExport.h"
 #include "support/MemoryRegistryStore.h"
 
 #include <gtest/gtest.h>

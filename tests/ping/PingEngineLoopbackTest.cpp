@@ -1,8 +1,8 @@
 // The ping engine with this machine's real ICMP socket, against loopback addresses only.
 #include "PingTestSupport.h"
-#include "games/IcmpPinger.h"
-#include "games/IcmpPingRules.h"
-#include "games/IcmpRequestTransport.h"
+#include "ping/IcmpPinger.h"
+#include "ping/IcmpPingRules.h"
+#include "ping/IcmpRequestTransport.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The launcher with real Wine and the tests' 32-bit gta2.exe: what the program's store holds
 // is what the game reads from its registry when it starts, byte for byte.
 #include "Gta2LaunchFixture.h"
-#include "games/DirectPlayAddress.h"
+#include "gta2/DirectPlayAddress.h"
 #include "support/Gta2Standin.h"
 #include "support/WinePrefix.h"
 

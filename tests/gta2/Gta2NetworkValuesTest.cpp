@@ -1,5 +1,5 @@
-#include "games/DirectPlayAddress.h"
-#include "games/Gta2NetworkValues.h"
+#include "gta2/DirectPlayAddress.h"
+#include "gta2/Gta2NetworkValues.h"
 #include "support/MemoryRegistryStore.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // taken when the event loop gets to the reply. IcmpPinger with the shared socket of
 // IcmpEchoSocketLinux is what the program uses; this stays for the comparison in bench/ and
 // as the per-request shape that the Windows ICMP helper has.
-#include "games/IcmpEchoPacket.h"
-#include "games/IcmpEchoRequest.h"
-#include "games/linux/IcmpSocketOpening.h"
+#include "ping/IcmpEchoPacket.h"
+#include "ping/IcmpEchoRequest.h"
+#include "ping/linux/IcmpSocketOpening.h"
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "games/IcmpPingRules.h"
+#include "ping/IcmpPingRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "games/IcmpEchoPacket.h"
+#include "ping/IcmpEchoPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // window search, as the hosting controller expects of GTA2's. Each test has an X server of
 // its own: the grab takes keys from all of its clients, and Wine's desktop process puts a
 // notification area on it.
-#include "games/Gta2LaunchFixture.h"
+#include "gta2/Gta2LaunchFixture.h"
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "support/Gta2Standin.h"

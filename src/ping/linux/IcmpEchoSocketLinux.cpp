@@ -1,8 +1,8 @@
 #include "IcmpEchoSocketLinux.h"
 
-#include "games/IcmpEchoPacket.h"
-#include "games/IcmpEchoRequest.h"
-#include "games/linux/IcmpSocketOpening.h"
+#include "ping/IcmpEchoPacket.h"
+#include "ping/IcmpEchoRequest.h"
+#include "ping/linux/IcmpSocketOpening.h"
 
 #include <QObject>
 #include <QSocketNotifier>

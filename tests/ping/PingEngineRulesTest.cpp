@@ -2,8 +2,8 @@
 // answer given again while it is recent, a cap on requests under way, and what happens when
 // callers go away or the computer cannot ping at all.
 #include "PingScriptedParts.h"
-#include "games/IcmpPinger.h"
-#include "games/IcmpPingRules.h"
+#include "ping/IcmpPinger.h"
+#include "ping/IcmpPingRules.h"
 
 #include <QCoreApplication>
 #include <QTest>

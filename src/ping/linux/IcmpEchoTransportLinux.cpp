@@ -1,6 +1,6 @@
-#include "games/IcmpEchoTransport.h"
-#include "games/IcmpSocketTransport.h"
-#include "games/linux/IcmpEchoSocketLinux.h"
+#include "ping/IcmpEchoTransport.h"
+#include "ping/IcmpSocketTransport.h"
+#include "ping/linux/IcmpEchoSocketLinux.h"
 
 std::unique_ptr<IcmpEchoTransport> makeSystemIcmpEchoTransport()
 {

@@ -1,9 +1,9 @@
 // The shared-socket transport with the socket scripted: which reply belongs to which request,
 // where the round trip comes from, and how one timer serves every time-out.
 #include "PingScriptedParts.h"
-#include "games/IcmpEchoRequest.h"
-#include "games/IcmpPingRules.h"
-#include "games/IcmpSocketTransport.h"
+#include "ping/IcmpEchoRequest.h"
+#include "ping/IcmpPingRules.h"
+#include "ping/IcmpSocketTransport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // whose responder answers after 35 ms, while the pinging thread's event loop is kept busy.
 // Nothing leaves this machine.
 #include "PingTestSupport.h"
-#include "games/IcmpPinger.h"
-#include "games/IcmpPingRules.h"
-#include "games/linux/IcmpEchoSocketLinux.h"
+#include "ping/IcmpPinger.h"
+#include "ping/IcmpPingRules.h"
+#include "ping/linux/IcmpEchoSocketLinux.h"
 #include "support/NetNamespace.h"
 
 #include <QElapsedTimer>
