@@ -15,7 +15,13 @@
 #include "platform/ProgramRunner.h"
 #include "ui/DesktopDialogs.h"
 #include "settings/Settings.h"
+#include "core/SkelmarCore.h"
+#include "settings/RegistryStore.h"
+#include "core/SkelmarCore.h"
+#include "settings/RegistryStore.h"
 #include "shell/frmSkelmar.h"
+#include "ui/SystemNotificationArea.h"
+#include "ui/SystemNotificationArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,7 +64,9 @@ int main(int argc, char** argv)
     DetachedProgramRunner runner;
     {
         Settings settings;
-        frmSkelmar w(settings, Services{lookup, pings, dialogs, *windows, runner, nullptr, std::nullopt});
+        SystemNotificationArea tray{QIcon(), QIcon()};
+        SkelmarCore core(settings, CoreServices{lookup, pings, dialogs, *windows, runner, RegistryStore::shared(), tray, nullptr, std::nullopt, nullptr, {}});
+        frmSkelmar w(core);
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));
         w.show();
@@ -73,8 +81,8 @@ int main(int argc, char** argv)
         login.port = listener.serverPort();
         login.channel = QStringLiteral("#lobby");
         login.nick = QStringLiteral("me");
-        w.session().open(login);
-        while (!listener.hasPendingConnections() || !w.session().isConnected())
+        core.session().open(login);
+        while (!listener.hasPendingConnections() || !core.session().isConnected())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QTcpSocket* server = listener.nextPendingConnection();
         // Each phase ends with a line of its own; the phase is over when the chat shows it.

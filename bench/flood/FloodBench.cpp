@@ -23,7 +23,13 @@
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
+#include "core/SkelmarCore.h"
+#include "settings/RegistryStore.h"
+#include "core/SkelmarCore.h"
+#include "settings/RegistryStore.h"
 #include "shell/frmSkelmar.h"
+#include "ui/SystemNotificationArea.h"
+#include "ui/SystemNotificationArea.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,7 +77,8 @@ bool limitOpenFiles()
 class SkelmarSide {
 public:
     SkelmarSide()
-        : window_(settings_, Services{lookup_, pings_, dialogs_, *windows_, runner_, nullptr, std::nullopt})
+        : core_(settings_, CoreServices{lookup_, pings_, dialogs_, *windows_, runner_, RegistryStore::shared(), tray_, nullptr, std::nullopt, nullptr, {}})
+        , window_(core_)
     {
         window_.endProcess = [] {};
         window_.Form_Load(QString());
@@ -79,7 +86,7 @@ public:
         window_.show();
         // The line behind each PING says when everything before it is in the chat view; the
         // view takes a turn's lines at the end of the turn, so the time is taken after it.
-        QObject::connect(&window_.session(), &LobbySession::chatLine, &window_, [this](const QString& text) {
+        QObject::connect(&core_.session(), &LobbySession::chatLine, &window_, [this](const QString& text) {
             // Checked cheaply: this runs for every chat line of the floods.
             if (!text.endsWith(QLatin1String(" done")) || !text.contains(QLatin1String("> drain ")))
                 return;
@@ -98,7 +105,7 @@ public:
         login.nick = flood::kSkelmarNick;
         login.countryCode = QStringLiteral("4C");
         login.releaseCode = QStringLiteral("2");
-        window_.session().open(login);
+        core_.session().open(login);
         return server.waitJoined(flood::kSkelmarNick, 20000) &&
                waitUntil([this] { return window_.chatText().contains(QStringLiteral(" has joined")); }, 20000);
     }
@@ -126,6 +133,8 @@ private:
     PrintedDialogs dialogs_;
     std::unique_ptr<ForeignWindows> windows_ = makeNativeForeignWindows();
     DetachedProgramRunner runner_;
+    SystemNotificationArea tray_{QIcon(), QIcon()};
+    SkelmarCore core_;
     frmSkelmar window_;
     StallProbe stalls_;
     std::map<int, qint64> shownNs_;

@@ -12,6 +12,9 @@
 #include "shell/AppIcon.h"
 #include "platform/TerminationSignals.h"
 #include "shell/frmSkelmar.h"
+#include "core/SkelmarCore.h"
+#include "settings/RegistryStore.h"
+#include "ui/SystemNotificationArea.h"
 #include "ui/DesktopDialogs.h"
 
 #include <QApplication>
@@ -126,13 +129,17 @@ int main(int argc, char** argv)
     const std::unique_ptr<KeyGrab> keyGrab = createNativeKeyGrab();
     const std::unique_ptr<DesktopNotifications> notifications =
         createSystemDesktopNotifications(QApplication::applicationName(), notificationPicture());
-    const Services services{lookup, pings, dialogs, *windows, runner, keyGrab.get(), std::nullopt, notifications.get()};
+    SystemNotificationArea tray(appIcon(), QIcon(appIconAlternatePixmap(32)));
+    RegistryStore& store = RegistryStore::shared();
+    CoreServices services{lookup, pings, dialogs, *windows, runner, store, tray, keyGrab.get(), std::nullopt,
+                          notifications.get(), {}};
 
-    Settings settings;
-    frmSkelmar window(settings, services);
+    Settings settings(&store);
+    SkelmarCore core(settings, services);
+    frmSkelmar window(core);
     // When pings cannot work at all, the chat view says why (once), instead of every ping
     // quietly showing "-".
-    pings.setNoticeSink([&window](const QString& text) { window.displaychat(text); });
+    pings.setNoticeSink([&core](const QString& text) { core.say(text); });
     window.listenToLaterStarts(laterStarts);
     // A logout, a service manager or Ctrl+C ends the program like its close box does.
     TerminationSignals endRequests;
@@ -146,6 +153,6 @@ int main(int argc, char** argv)
                                .arg(channelProblem));
     window.Form_Load(commandLine);
     if (window.hasEnded())
-        return window.exitStatus;
+        return core.exitStatus();
     return app.exec();
 }

@@ -1,11 +1,5 @@
 #include "AddressTable.h"
 
-AddressTable& addressTable()
-{
-    static AddressTable table;
-    return table;
-}
-
 std::optional<AppError> detectAddresses(AddressTable& table, const QList<Ipv4Bytes>& addresses)
 {
     for (qsizetype i = 0; i < addresses.size(); ++i) {
@@ -19,7 +13,7 @@ std::optional<AppError> detectAddresses(AddressTable& table, const QList<Ipv4Byt
     return std::nullopt;
 }
 
-std::optional<AppError> detectAddresses()
+std::optional<AppError> detectLocalAddresses(AddressTable& table)
 {
-    return detectAddresses(addressTable(), localIpv4Addresses());
+    return detectAddresses(table, localIpv4Addresses());
 }

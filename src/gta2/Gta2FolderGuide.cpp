@@ -2,16 +2,10 @@
 
 #include "platform/WindowsPaths.h"
 
+#include "Gta2Release.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-namespace {
-// The releases that can play online: 9.6, 10.3, 10.5 and 9.6F (not the demo, not an unknown one).
-bool canPlayOnline(const QString& releaseCode)
-{
-    return releaseCode == u"0" || releaseCode == u"1" || releaseCode == u"2" || releaseCode == u"3";
-}
-} // namespace
 
 QString plainCaption(const QString& caption)
 {

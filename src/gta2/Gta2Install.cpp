@@ -43,7 +43,7 @@ QString versionlessExecutableText(const QString& folder)
 
 } // namespace
 
-void detectGta2Version(Gta2Install& install)
+void locateGta2Executable(Gta2Install& install)
 {
     install.gta2ExeDir = install.gta2Folder + QDir::separator();
 #ifdef Q_OS_WIN
@@ -52,6 +52,17 @@ void detectGta2Version(Gta2Install& install)
     // A game copied from a Windows disk may spell its executable GTA2.EXE or Gta2.exe.
     install.gta2ExePath = install.gta2ExeDir + entryNameIgnoringCase(install.gta2ExeDir, install.gta2ExeName);
 #endif
+}
+
+bool gta2ExecutableExists(Gta2Install& install)
+{
+    locateGta2Executable(install);
+    return !install.gta2Folder.isEmpty() && QFileInfo(install.gta2ExePath).isFile();
+}
+
+void detectGta2Version(Gta2Install& install)
+{
+    locateGta2Executable(install);
 
     QString ioError;
     const auto version = pe::readFileVersion(install.gta2ExePath, &ioError);

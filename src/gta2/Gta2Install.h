@@ -4,11 +4,11 @@
 class Dialogs;
 class QWidget;
 
-// The main window's knowledge of the GTA2 installation: where it is and which release it is.
-// The window owns one of these; the functions below work on it and leave showing the results
-// to the window (txtGTA2folder shows gta2Folder, lblGTA2ver shows versionLabel).
+// What is known of the GTA2 installation: where it is and which release it is. Gta2Installation
+// owns one of these; the functions below work on it and leave showing the results to others
+// (the folder box shows gta2Folder, the release label versionLabel).
 struct Gta2Install {
-    QString gta2Folder;                              // mirrors txtGTA2folder; ends in a separator after a browse
+    QString gta2Folder;                              // ends in a separator after a browse
     QString gta2ExeName = QStringLiteral("gta2.exe");
     QString gta2ExeDir;                              // gta2Folder + separator (a doubled one is harmless)
     QString gta2ExePath;                             // gta2ExeDir + the executable's name
@@ -16,6 +16,13 @@ struct Gta2Install {
     QString gta2Version;                             // release code: "0" "1" "2" "3" "demo" "-", empty if unknown yet
     QString versionLabel;                            // what lblGTA2ver shows: "9.6" "9.6F" "10.3" "10.5" "8,9"
 };
+
+// Works out gta2ExeDir and gta2ExePath from gta2Folder: the one place that knows where the
+// executable of a folder is. Off Windows its name is matched ignoring case, as the game's own
+// file system would.
+void locateGta2Executable(Gta2Install& install);
+// locateGta2Executable, then whether a gta2.exe is there (never for an empty folder).
+bool gta2ExecutableExists(Gta2Install& install);
 
 // Recomputes gta2ExeDir and gta2ExePath from gta2Folder and reads the release from the
 // executable's version resource. A missing executable or one without version information

@@ -31,3 +31,9 @@ QString formatOneDecimal(double value, const QLocale& locale = QLocale());
 // The release of an executable with this version text and file length. The version's
 // leading number is rounded to one decimal in the user's locale before it is matched.
 Gta2Release gta2ReleaseFor(const QString& versionText, qint64 exeFileLength, const QLocale& locale = QLocale());
+
+// The releases that can play online: 9.6, 10.3, 10.5 and 9.6F (not the demo, not an unknown one).
+inline bool canPlayOnline(const QString& releaseCode)
+{
+    return releaseCode == u"0" || releaseCode == u"1" || releaseCode == u"2" || releaseCode == u"3";
+}

@@ -1,5 +1,6 @@
 #pragma once
-#include "Gta2Access.h"
+#include "gta2/Gta2Access.h"
+#include "HostIdentity.h"
 
 #include <QObject>
 #include <QString>

@@ -1,14 +1,11 @@
 #include "frmSkelmar.h"
 
-#include "WindowPlay.h"
-#include "play/HostingController.h"
-#include "play/JoiningController.h"
-
 #include "AppIcon.h"
 #include "ClickableLabel.h"
 #include "DesignLayout.h"
-#include "lobby/LobbyConnector.h"
-#include "lobby/LobbySession.h"
+#include "gta2/Gta2Installation.h"
+#include "ui/HelpViewer.h"
+#include "ui/frmAbout.h"
 #include "ui/frmSettings.h"
 
 #include <QAction>
@@ -64,30 +61,30 @@ QFont dialogFont()
 
 } // namespace
 
-frmSkelmar::frmSkelmar(Settings& settings, const Services& services, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), services_(services)
+frmSkelmar::frmSkelmar(SkelmarCore& core, QWidget* parent) : QMainWindow(parent), core_(core)
 {
     setObjectName(QStringLiteral("frmSkelmar"));
     setWindowIcon(appIcon());
-    endProcess = [this] { QCoreApplication::exit(exitStatus); };
+    endProcess = [this] { QCoreApplication::exit(core_.exitStatus()); };
     buildControls();
     buildMenus();
-    wireLobby();
-    wireGameList();
-    wireChatInput();
-    wireDesktop();
-    wirePlay();
+    core_.setDialogOwner(this);
+    core_.setControlCaptions(gta2FolderMenuPath(), cmdConnect->text());
+    bindLobby();
+    bindGameList();
+    bindChatInput();
+    bindGta2();
+    bindDesktop();
+    bindPlay();
 }
 
 frmSkelmar::~frmSkelmar()
 {
-    // An open settings dialog is a window of its own; it goes with the program's window.
+    core_.setDialogOwner(nullptr);
+    // The windows opened from this one are windows of their own; they go with it.
     delete settingsDialog_.data();
-    // Hosting and joining go before the lobby they talk to; the lobby goes while the window it
-    // reports to is still whole.
-    delete play_;
-    delete connector_;
-    delete session_;
+    delete about_.data();
+    delete help_.data();
 }
 
 void frmSkelmar::buildControls()
@@ -187,8 +184,6 @@ void frmSkelmar::buildControls()
     drawPictures();
     picTrayIconAlternate->setPixmap(appIconAlternatePixmap(32));
 
-    connect(txtGTA2folder, &QLineEdit::textChanged, this, &frmSkelmar::txtGTA2folder_Change);
-    connect(lblFolder, &ClickableLabel::clicked, this, &frmSkelmar::browseForGta2Folder);
     connect(Image2, &ClickableLabel::clicked, this, &frmSkelmar::Image2_Click);
 }
 
@@ -209,7 +204,7 @@ void frmSkelmar::buildMenus()
 
     QMenu* mnuSettings = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
-    mnuSettingsGTA2EXE = mnuSettings->addAction(QStringLiteral("&GTA2 folder"), this, &frmSkelmar::browseForGta2Folder);
+    mnuSettingsGTA2EXE = mnuSettings->addAction(QStringLiteral("&GTA2 folder"), &core_.gta2(), &Gta2Installation::chooseFolder);
     mnuSettingsGTA2EXE->setObjectName(QStringLiteral("mnuSettingsGTA2EXE"));
     mnuSettingsSettings = mnuSettings->addAction(QStringLiteral("&Settings"), this, &frmSkelmar::mnuSettingsSettings_Click);
     mnuSettingsSettings->setObjectName(QStringLiteral("mnuSettingsSettings"));
@@ -222,15 +217,4 @@ void frmSkelmar::buildMenus()
     mnuHelpSkelmar->setShortcutContext(Qt::WindowShortcut);
     mnuHelpAbout = mnuHelp->addAction(QStringLiteral("&About"), this, &frmSkelmar::mnuHelpAbout_Click);
     mnuHelpAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
-}
-
-void frmSkelmar::wirePlay()
-{
-    play_ = new WindowPlay(*this, *session_, services_.keyGrab, services_.gta2Launch);
-    // The hosting and joining timers are the controllers'; the window names them as the
-    // design does.
-    TimerHost = play_->hosting().TimerHost;
-    timerFindHostWindow = play_->hosting().timerFindHostWindow;
-    timerCloseHostedGame = play_->hosting().timerCloseHostedGame;
-    timerCheckLaunched = play_->joining().timerCheckLaunched;
 }

@@ -1,23 +1,15 @@
 #pragma once
-#include "Services.h"
 #include "common/ErrorReport.h"
-#include "gta2/Gta2Install.h"
-#include "lobby/ChatLog.h"
-#include "settings/cRegistry.h"
+#include "core/SkelmarCore.h"
 #include "ui/UrlOpener.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
-#include <optional>
 
 class ClickableLabel;
-class GameListFeed;
+class HelpViewer;
 class InstanceChannel;
-class GameListModel;
-class LobbyConnector;
-class LobbyKeeper;
-class LobbySession;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -26,48 +18,36 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
-class Settings;
-class SystemNotificationArea;
-class TrayAlerts;
-class UserListModel;
+class frmAbout;
 class frmSettings;
 class frmUpdate;
-struct Announcement;
-struct HostFacts;
 
-// The main window: the controls, and the handlers that bind them to the lobby session, the
-// connector, the game and user lists, the tray alerts and the settings. Decisions are taken
-// there; a handler here passes on what the user did and shows what comes back.
+// The main window: the controls, bound to the core. The core decides; a handler here passes
+// on what the user did, and the controls show what the core and its parts say.
 class frmSkelmar : public QMainWindow {
     Q_OBJECT
 public:
-    // The settings and the services are not owned and must outlive the window.
-    frmSkelmar(Settings& settings, const Services& services, QWidget* parent = nullptr);
+    // The core is not owned and must outlive the window.
+    explicit frmSkelmar(SkelmarCore& core, QWidget* parent = nullptr);
     ~frmSkelmar() override;
 
-    // The start-up sequence after the single-instance check: builds the lists, decides the
-    // router flag, finds GTA2 and the nick, detects the release and handles a command line.
+    SkelmarCore& core() const { return core_; }
+
+    // The start-up after the single-instance check: the lists, the title and the core's own
+    // start (GTA2, the nick, a command line); shown unless a command-line join runs.
     void Form_Load(const QString& commandLine);
 
-    // Appends one line to the chat view: the program's one place for messages.
-    void displaychat(const QString& Msg);
-    // Sends one line to the lobby server (CR LF added).
-    void send(const QString& Msg);
-    // An error trap's report: shown in the chat view and sent to the developers' nick.
-    void reportError(const QString& text);
-    // Only the lobby half of a report (for traps that show their own text differently).
-    void sendReport(const QString& text);
-    // The program's error trap around an event handler: runs `handler`; an AppError it raises
-    // ends it and is reported as `whatFailed` followed by the error (see ErrorWording), in the
-    // chat view and, unless `reach` says otherwise, to the lobby's report nick. Returns false
-    // when the handler failed.
+    // The chat view's text, and the core's ways to add to it (kept here for the window's own
+    // handlers).
+    const QString& chatText() const { return core_.chat().text(); }
+    void displaychat(const QString& Msg) { core_.say(Msg); }
+    void send(const QString& Msg) { core_.send(Msg); }
+    void reportError(const QString& text) { core_.reportError(text); }
     bool trapped(const QString& whatFailed, const std::function<void()>& handler,
-                 ErrorWording wording = ErrorWording::Description, ErrorReach reach = ErrorReach::ChatAndLobby);
-
-    void writeGta2NetworkSettings();
-    void detectGta2VersionReported();
-    void browseForGta2Folder();
+                 ErrorWording wording = ErrorWording::Description, ErrorReach reach = ErrorReach::ChatAndLobby)
+    {
+        return core_.trapped(whatFailed, handler, wording, reach);
+    }
     // "Tools > GTA2 folder", as the menu shows it.
     QString gta2FolderMenuPath() const;
 
@@ -80,29 +60,14 @@ public:
     bool hasEnded() const { return ended_; }
     // What ending the process means; tests replace it to stay alive.
     std::function<void()> endProcess;
-    // The process's exit status when it ends: not 0 when a join from the command line failed.
-    int exitStatus = 0;
 
-    const QString& chatText() const { return chat_.text(); }
-    Settings& settings() const { return settings_; }
-    const Services& services() const { return services_; }
-
-    // The lobby (frmSkelmarLobby.cpp): Connect asks the connector, which opens the session.
-    void cmdConnect_Click();
-    void cmdDisconnect_Click();
-    LobbySession& session() const { return *session_; }
-    LobbyConnector& connector() const { return *connector_; }
-    LobbyKeeper& keeper() const { return *keeper_; }
-
-    // The chat input (frmSkelmarChatInput.cpp).
+    void cmdConnect_Click() { core_.connectToLobby(); }
+    void cmdDisconnect_Click() { core_.disconnectFromLobby(); }
     void cmdChat_Click();
     void lstUsers_DblClick();
-
-    // The game list (frmSkelmarGames.cpp): five views of one model's columns; the model ages
-    // its games on its own timer (timerClearOldGames).
-    void timerClearOldGames_Timer();
-    GameListModel& gameList() const { return *games_; }
-    UserListModel& userList() const { return *users_; }
+    void cmdHost_Click() { core_.host(); }
+    void lstGames_DblClick();
+    void chkDisable_Click();
 
     // Later starts in the same home (frmSkelmarInstance.cpp): they bring the window to the
     // front, or join the address they were given as the command line would.
@@ -111,18 +76,8 @@ public:
     void bringToFront();
     void joinForLaterStart(const QString& address);
 
-    // Hosting, joining and the key blocker (WindowPlay.cpp).
-    class WindowPlay& play() const { return *play_; }
-
-    // The notification area and the attention signals (frmSkelmarTray.cpp): the window tells
-    // the tray alerts when it is minimized and restored, and does what they ask (hide behind
-    // the icon, come back maximized or to the taskbar, ask the taskbar for attention).
-    TrayAlerts& trayAlerts() const { return *trayAlerts_; }
     // The icon's double-click: the window comes back maximized.
     void Picture1_DblClick();
-    // The alerts of a received game announcement and of a user joining the channel.
-    void alertForAnnouncement(const QString& hostNick, std::optional<int> countryIndex, const QString& pingText);
-    void alertForJoin(const QString& nick, const QString& pingText);
 
     // The window's size changed (frmSkelmarLayout.cpp): keeps the chat at its end, fits the
     // chat area to the window and sends a minimized window to the notification area.
@@ -169,30 +124,6 @@ public:
     QAction* mnuHelpSkelmar;
     QAction* mnuHelpAbout;
 
-    // The lobby's timers are the session's, the ageing the game list's, the icon's the tray
-    // alerts', the hosting and joining ones their controllers'.
-    QTimer* timerStatus;
-    QTimer* timTimeout;
-    QTimer* timerClearOldGames;
-    QTimer* TimerHost;
-    QTimer* timerFindHostWindow;
-    QTimer* timerCloseHostedGame;
-    QTimer* timerCheckLaunched;
-    QTimer* timerSystray;
-    QTimer* timerFlashIcon;
-
-    // Window state.
-    cRegistry registry;
-    Gta2Install gta2;
-    bool noExternalIp = true;
-    // The address of the last host the lobby named (an announcement, a join); GTA2's network
-    // settings are written for it.
-    QString joinAddress;
-    bool hosting = false;
-    // The chat input's "/MSG " addressee: the word functions' shared position and word.
-    qint16 parsePos = 0;
-    QString parseWord;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -202,69 +133,35 @@ private:
     void buildControls();
     void buildMenus();
     void drawPictures(); // the banner and the GTA2 Manager picture, sharp on this screen
-    void wirePlay(); // run once by the constructor, after the lobby
-    void runStartupSteps(const QString& commandLine);
-    void joinFromCommandLine(const QString& commandLine);
-    QString findGta2Folder();
-    QString nickFromPlayerName();
-    void showStoreNotices();
-    void runCloseRequestSteps();
-    void showChatLine(const QString& line);
+    void bindLobby();
+    void bindGameList();
+    void bindChatInput();
+    void bindGta2();
+    void bindPlay();
+    void bindDesktop();
+    void setNickLocked(bool locked);
+    void txtNick_KeyPress(int& KeyAscii);
 
-    void txtGTA2folder_Change();
-    void Image2_Click();
+    void Image2_Click() { core_.openGta2Manager(); }
     void mnuSettingsSettings_Click();
     void mnuHelpSkelmar_Click();
     void mnuHelpAbout_Click();
 
-    // The lobby (frmSkelmarLobby.cpp).
-    void wireLobby(); // run once by the constructor
-    void lobbyOpened();
-    void connectTimedOut();
-    void lobbyDisconnected();
-    void connectionEnded(bool retrying);
-    void userJoined(const QString& nick, const HostFacts& facts);
-    void setNickLocked(bool locked);
-    // Handlers of what the lobby server sent report a failure as the session reports a reply
-    // it could not process.
-    void trappedLobbyEvent(const std::function<void()>& handler);
-
-    // The game list (frmSkelmarGames.cpp).
-    void wireGameList(); // run once by the constructor
-    void gameListed(const QString& nick, const Announcement& game, const HostFacts& facts);
-
-    // The chat input (frmSkelmarChatInput.cpp).
-    void wireChatInput();
-    void txtNick_KeyPress(int& KeyAscii);
-
     // Tray alerts and layout (frmSkelmarTray.cpp, frmSkelmarLayout.cpp).
-    void wireDesktop(); // run once by the constructor
     qreal layoutDpi() const;
     void setLayoutLimits();
     void fitChatArea();
     void sendToTray();
 
-    Settings& settings_;
-    Services services_;
-    LobbySession* session_ = nullptr;
-    class WindowPlay* play_ = nullptr;
-    LobbyConnector* connector_ = nullptr;
-    LobbyKeeper* keeper_ = nullptr;
-    GameListModel* games_ = nullptr;
-    GameListFeed* gameFeed_ = nullptr;
-    UserListModel* users_ = nullptr;
-    SystemNotificationArea* trayArea_ = nullptr;
-    TrayAlerts* trayAlerts_ = nullptr;
-    // The update notice and the settings dialog while they are open (they discard themselves
-    // when closed).
+    SkelmarCore& core_;
+    // The windows opened from this one while they are open (they discard themselves when
+    // closed).
     QPointer<frmUpdate> updateNotice_;
     QPointer<frmSettings> settingsDialog_;
+    QPointer<frmAbout> about_;
+    QPointer<HelpViewer> help_;
     DesktopUrlOpener urlOpener_;
-    ChatLog chat_;
     class ChatViewWriter* chatView_ = nullptr; // made with the first line
-    int displayDepth_ = 0;
-    bool closeStepsDone_ = false;
     bool shuttingDown_ = false;
     bool ended_ = false;
-    bool joiningFromCommandLine_ = false;
 };

@@ -3,7 +3,6 @@
 #include "frmSkelmar.h"
 
 #include "lobby/ChatInput.h"
-#include "lobby/LobbySession.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,12 +42,12 @@ bool typesCharacters(const QKeyEvent& key)
 }
 } // namespace
 
-void frmSkelmar::wireChatInput()
+void frmSkelmar::bindChatInput()
 {
     connect(cmdChat, &QPushButton::clicked, this, &frmSkelmar::cmdChat_Click);
     // Enter does what the Send button does, and only when the button could be pressed.
     connect(txtChatMsg, &QLineEdit::returnPressed, this, [this] {
-        if (cmdChat->isEnabled())
+        if (core_.canChat())
             cmdChat_Click();
     });
     // A double click anywhere in the list counts, also where no user stands: the message is
@@ -77,13 +76,8 @@ void frmSkelmar::wireChatInput()
 
 void frmSkelmar::cmdChat_Click()
 {
-    // The echo names the user as the nick box shows them.
-    const std::optional<ChatOutgoing> outgoing =
-        chatOutgoing(txtChatMsg->text(), session_->channel(), txtNick->text(), parsePos, parseWord);
-    if (!outgoing)
+    if (!core_.sendChatInput(txtChatMsg->text()))
         return; // blanks only: nothing is sent and the input stays
-    send(outgoing->line);
-    displaychat(outgoing->echo);
     txtChatMsg->clear();
     txtChatMsg->setFocus();
 }

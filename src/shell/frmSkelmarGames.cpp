@@ -1,28 +1,22 @@
-// The game list in the window: five list views, each showing one column of the game list
-// model, row for row; the list follows the session through its feed.
+// The game list in the window: five list views, each showing one column of the core's game
+// list, row for row.
 #include "frmSkelmar.h"
 
 #include "ListsScrollTogether.h"
 #include "games/GameListModel.h"
-#include "games/GameNotices.h"
-#include "lobby/GameListFeed.h"
 
 #include <QListView>
-#include <QTimer>
 
-void frmSkelmar::wireGameList()
+void frmSkelmar::bindGameList()
 {
-    games_ = new GameListModel(this);
-    games_->setObjectName(QStringLiteral("gameList"));
-    gameFeed_ = new GameListFeed(*games_, *session_, this);
-    timerClearOldGames = games_->agingTimer();
+    GameListModel& games = core_.games();
     const std::pair<QListView*, int> columns[] = {
         {lstGames, GameListModel::NameColumn},    {lstVersion, GameListModel::VersionColumn},
         {lstCountry, GameListModel::CountryColumn}, {lstTime, GameListModel::TimeColumn},
         {lstPing, GameListModel::PingColumn},
     };
     for (const auto& [view, column] : columns) {
-        view->setModel(games_);
+        view->setModel(&games);
         view->setModelColumn(column);
         // Row i of every column is the same game: all rows of all five are one height.
         view->setUniformItemSizes(true);
@@ -32,15 +26,4 @@ void frmSkelmar::wireGameList()
     // (the time column is never shown).
     new ListsScrollTogether({lstGames, lstVersion, lstPing, lstCountry}, this);
     lstTime->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(gameFeed_, &GameListFeed::gameListed, this, &frmSkelmar::gameListed);
-}
-
-void frmSkelmar::timerClearOldGames_Timer() { games_->agingTick(); }
-
-// A game went on the list: its host is the address GTA2 would be pointed at, and a watched
-// country or a close host alerts while the window is minimized.
-void frmSkelmar::gameListed(const QString& nick, const Announcement& game, const HostFacts& facts)
-{
-    joinAddress = facts.address;
-    trappedLobbyEvent([&] { alertForAnnouncement(nick, game.countryIndex, facts.pingText); });
 }

@@ -2,7 +2,6 @@
 // it join the game at the address they were given.
 #include "frmSkelmar.h"
 
-#include "WindowPlay.h"
 #include "instance/InstanceChannel.h"
 
 void frmSkelmar::listenToLaterStarts(InstanceChannel& channel)
@@ -30,5 +29,5 @@ void frmSkelmar::joinForLaterStart(const QString& address)
 {
     bringToFront();
     displaychat(QStringLiteral("Joining the game at %1, as another start of Skelmar asked.").arg(address));
-    play_->joinAddress(address);
+    core_.joinAddress(address);
 }

@@ -69,7 +69,7 @@ void frmSkelmar::changeEvent(QEvent* event)
         return;
     Form_Resize();
     if (!isMinimized())
-        trayAlerts_->windowRestored();
+        core_.alerts().windowRestored();
 }
 
 void frmSkelmar::Form_Resize()
@@ -110,6 +110,6 @@ void frmSkelmar::fitChatArea()
 void frmSkelmar::sendToTray()
 {
     // Without a notification area the window stays minimized on the taskbar.
-    if (trayAlerts_->windowMinimized())
+    if (core_.alerts().windowMinimized())
         hide();
 }

@@ -1,168 +1,50 @@
-// The lobby as the window meets it: Connect and Disconnect, the status line, and what the
-// session and the connector report back.
+// The lobby as the window shows it: Connect and Disconnect, the nick box, the status line and
+// the user list, bound to the core.
 #include "frmSkelmar.h"
-#include "games/GameVersionCodes.h"
 
-#include "desktop/TrayAlerts.h"
-#include "discovery/BootstrapTarget.h"
-#include "games/GameListModel.h"
-#include "common/Config.h"
 #include "lobby/LobbyConnector.h"
 #include "lobby/LobbyKeeper.h"
-#include "platform/Dialogs.h"
-#include "lobby/LobbySession.h"
 #include "lobby/UserListModel.h"
-#include "settings/ProxyPort.h"
-#include "settings/Settings.h"
+#include "platform/Dialogs.h"
 #include "ui/frmUpdate.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTimer>
 
-void frmSkelmar::wireLobby()
+void frmSkelmar::bindLobby()
 {
-    session_ = new LobbySession(services_.lookup, services_.ping, this);
-    session_->setObjectName(QStringLiteral("lobbySession"));
-    connector_ = new LobbyConnector(*session_, this);
-    connector_->setObjectName(QStringLiteral("lobbyConnector"));
-    // Reconnecting is on unless the settings dialog or skelmar.ini turned it off.
-    keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && config::lobbyReconnect(); },
-                              this);
-    keeper_->setObjectName(QStringLiteral("lobbyKeeper"));
-    timerStatus = session_->findChild<QTimer*>(QStringLiteral("timerStatus"));
-    timTimeout = session_->findChild<QTimer*>(QStringLiteral("timTimeout"));
-
-    users_ = new UserListModel(this);
-    users_->setObjectName(QStringLiteral("userList"));
-    users_->follow(*session_);
-    lstUsers->setModel(users_);
+    UserListModel& users = core_.users();
+    lstUsers->setModel(&users);
     lstUsers->setUniformItemSizes(true); // thousands of users: no per-row size checks
     lstUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(users_, &UserListModel::countChanged, lblCount, [this](int count) { lblCount->setText(playerCountText(count)); });
+    connect(&users, &UserListModel::countChanged, lblCount, [this](int count) { lblCount->setText(playerCountText(count)); });
 
     connect(cmdConnect, &QPushButton::clicked, this, &frmSkelmar::cmdConnect_Click);
     connect(cmdDisconnect, &QPushButton::clicked, this, &frmSkelmar::cmdDisconnect_Click);
-
-    connect(session_, &LobbySession::chatLine, this, [this](const QString& text) { displaychat(text); });
-    connect(connector_, &LobbyConnector::chatLine, this, [this](const QString& text) { displaychat(text); });
-    connect(keeper_, &LobbyKeeper::chatLine, this, [this](const QString& text) { displaychat(text); });
-    connect(keeper_, &LobbyKeeper::statusText, lblStatus, &QLabel::setText);
-    connect(connector_, &LobbyConnector::lobbyOpened, this, &frmSkelmar::lobbyOpened);
-    // Connect stays disabled: this release cannot play with the others any more.
-    connect(connector_, &LobbyConnector::updateRequired, this, [this] {
-        cmdConnect->setEnabled(false);
+    connect(&core_.keeper(), &LobbyKeeper::statusText, lblStatus, &QLabel::setText);
+    connect(&core_, &SkelmarCore::connectEnabled, cmdConnect, &QWidget::setEnabled);
+    connect(&core_, &SkelmarCore::disconnectEnabled, cmdDisconnect, &QWidget::setEnabled);
+    connect(&core_, &SkelmarCore::hostEnabled, cmdHost, &QWidget::setEnabled);
+    connect(&core_, &SkelmarCore::chatEnabled, cmdChat, &QWidget::setEnabled);
+    connect(&core_, &SkelmarCore::nickLocked, this, &frmSkelmar::setNickLocked);
+    connect(&core_.keeper(), &LobbyKeeper::connectionEnded, lblCount, [this] { lblCount->setText(playerCountText(0)); });
+    // This release cannot play with the others any more: the notice says where to get another.
+    connect(&core_.connector(), &LobbyConnector::updateRequired, this, [this] {
         if (!updateNotice_)
-            updateNotice_ = new frmUpdate(services_.dialogs, this);
+            updateNotice_ = new frmUpdate(core_.services().dialogs, this);
         updateNotice_->show();
         updateNotice_->raise();
     });
-    connect(keeper_, &LobbyKeeper::connectTimedOut, this, &frmSkelmar::connectTimedOut);
-    connect(keeper_, &LobbyKeeper::connectionEnded, this, &frmSkelmar::connectionEnded);
-    connect(session_, &LobbySession::namesReceived, this, [this] {
-        cmdHost->setEnabled(true);
-        cmdChat->setEnabled(true);
+
+    // The nick box mirrors the core's nick and edits it.
+    connect(&core_, &SkelmarCore::nickChanged, txtNick, [this](const QString& nick) {
+        if (txtNick->text() != nick)
+            txtNick->setText(nick);
     });
-    connect(session_, &LobbySession::userJoined, this,
-            [this](const QString& nick, const HostFacts& facts) { userJoined(nick, facts); });
-}
-
-void frmSkelmar::cmdConnect_Click()
-{
-    const bool asked = trapped(QStringLiteral("Error connecting: "), [this] {
-        // What the user typed is the nick to log in with.
-        if (txtNick->text().trimmed().isEmpty()) {
-            displaychat(QStringLiteral("You need a name"));
-            return;
-        }
-        detectGta2VersionReported();
-        if (!isPlayableRelease(gta2.gta2Version) || !QFileInfo(gta2.gta2ExePath).isFile()) {
-            browseForGta2Folder();
-            cmdConnect->setEnabled(true);
-        }
-        if (!isPlayableRelease(gta2.gta2Version)) {
-            cmdConnect->setEnabled(true);
-            return;
-        }
-        cmdConnect->setEnabled(false);
-        ProxySettings proxy;
-        proxy.enabled = settings_.proxyEnabled();
-        proxy.server = settings_.proxyServer();
-        proxy.portText = settings_.proxyPortText();
-        proxy.port = proxyPortNumber(proxy.portText.trimmed());
-        LobbyLogin login;
-        login.nick = txtNick->text();
-        login.behindRouter = noExternalIp;
-        login.countryCode = settings_.countryCode();
-        login.releaseCode = gta2.gta2Version;
-        keeper_->connectToLobby(proxy, login);
-    }, ErrorWording::Description, ErrorReach::ChatOnly);
-    // A request that never went out: without this the user could not try again.
-    if (!asked)
-        cmdConnect->setEnabled(true);
-}
-
-void frmSkelmar::lobbyOpened()
-{
-    // The nick cannot change under a connection: the box shows the one logged in with.
-    txtNick->setText(session_->ownNick());
-    cmdDisconnect->setEnabled(true);
-    setNickLocked(true);
-}
-
-void frmSkelmar::connectTimedOut()
-{
-    services_.dialogs.message(this, QStringLiteral("The connection to the server timed out!"), QStringLiteral("Error"),
-                              Dialogs::Icon::Information);
-    cmdConnect->setEnabled(true);
-}
-
-void frmSkelmar::cmdDisconnect_Click() { keeper_->disconnectFromLobby(); }
-
-void frmSkelmar::connectionEnded(bool retrying)
-{
-    lobbyDisconnected();
-    if (!retrying)
-        return;
-    // Another attempt follows by itself: Connect brings it forward, Disconnect stops it, and
-    // the nick stays the one the lobby knows.
-    cmdDisconnect->setEnabled(true);
-    setNickLocked(true);
-}
-
-// The session has ended the connection (the user's Disconnect, a server that went away, a
-// refused login, a kick); the lists empty themselves.
-void frmSkelmar::lobbyDisconnected()
-{
-    mnuSettingsGTA2EXE->setEnabled(true);
-    txtGTA2folder->setEnabled(true);
-    cmdConnect->setEnabled(true);
-    cmdHost->setEnabled(false);
-    cmdChat->setEnabled(false);
-    cmdDisconnect->setEnabled(false);
-    setNickLocked(false);
-    lblCount->setText(playerCountText(0));
-}
-
-void frmSkelmar::userJoined(const QString& nick, const HostFacts& facts)
-{
-    joinAddress = facts.address;
-    trappedLobbyEvent([&] { alertForJoin(nick, facts.pingText); });
-}
-
-void frmSkelmar::trappedLobbyEvent(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const AppError& e) {
-        displaychat(QStringLiteral("Error processing a reply from the Skelmar server: ") + e.description());
-        sendReport(QStringLiteral("processing: ") + e.description() + QString::number(e.number()));
-    }
+    connect(txtNick, &QLineEdit::textChanged, &core_, &SkelmarCore::setNick);
 }
 
 void frmSkelmar::setNickLocked(bool locked)

@@ -11,9 +11,9 @@ void frmSkelmar::mnuSettingsSettings_Click()
     trapped(QStringLiteral("Error loading settings: "), [this] {
         // The settings load on their first use; a stored value they cannot use stops here, and
         // the next try shows what was loaded.
-        settings_.ensureLoaded();
+        core_.settings().ensureLoaded();
         if (!settingsDialog_) {
-            settingsDialog_ = new frmSettings(settings_, services_.dialogs);
+            settingsDialog_ = new frmSettings(core_.settings(), core_.services().dialogs);
             settingsDialog_->Form_Load();
         }
         frmSettings* dialog = settingsDialog_;
@@ -34,13 +34,18 @@ void frmSkelmar::mnuHelpSkelmar_Click()
             displaychat(outcome.chatLine);
     }
     if (outcome.showBuiltIn)
-        HelpViewer::showText(QStringLiteral("Skelmar.txt"), outcome.builtInText, this);
+    {
+        if (!help_)
+            help_ = new HelpViewer(this);
+        help_->showText(QStringLiteral("Skelmar.txt"), outcome.builtInText);
+    }
 }
 
 void frmSkelmar::mnuHelpAbout_Click()
 {
-    frmAbout* about = frmAbout::instance(this, services_.dialogs, urlOpener_);
-    about->show();
-    about->raise();
-    about->activateWindow();
+    if (!about_)
+        about_ = new frmAbout(this, core_.services().dialogs, urlOpener_);
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }

@@ -2,11 +2,6 @@
 // command-line join all arrive here, and each leaves GTA2's settings written and the lobby told.
 #include "frmSkelmar.h"
 
-#include "WindowPlay.h"
-
-#include "desktop/TrayAlerts.h"
-#include "games/GameNotices.h"
-#include "lobby/LobbySession.h"
 #include "ui/frmSettings.h"
 
 #include <QApplication>
@@ -19,7 +14,7 @@ void frmSkelmar::closeEvent(QCloseEvent* event)
     const bool fromUser = !shuttingDown_;
     if (fromUser)
         event->ignore();
-    runCloseRequestSteps();
+    core_.closeRequested();
     if (fromUser)
         shutdown();
     else
@@ -28,20 +23,8 @@ void frmSkelmar::closeEvent(QCloseEvent* event)
 
 void frmSkelmar::closeOnRequest()
 {
-    runCloseRequestSteps();
+    core_.closeRequested();
     shutdown();
-}
-
-void frmSkelmar::runCloseRequestSteps()
-{
-    // Once per run, however many close requests arrive while the program ends.
-    if (closeStepsDone_)
-        return;
-    closeStepsDone_ = true;
-    trayAlerts_->removeIcon();
-    if (hosting)
-        send(closeNotice(session_->channel()));
-    play_->shutdown();
 }
 
 void frmSkelmar::shutdown()
@@ -49,7 +32,7 @@ void frmSkelmar::shutdown()
     if (shuttingDown_)
         return;
     shuttingDown_ = true;
-    writeGta2NetworkSettings();
+    core_.writeAtEnd();
     delete settingsDialog_.data();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible())

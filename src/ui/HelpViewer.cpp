@@ -12,21 +12,14 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-HelpViewer* HelpViewer::instance_ = nullptr;
-
-HelpViewer* HelpViewer::showText(const QString& title, const QString& text, QWidget* owner)
+void HelpViewer::showText(const QString& title, const QString& text)
 {
-    if (!instance_)
-        instance_ = new HelpViewer(owner);
-    instance_->setWindowTitle(title);
-    instance_->setText(text);
-    instance_->show();
-    instance_->raise();
-    instance_->activateWindow();
-    return instance_;
+    setWindowTitle(title);
+    setText(text);
+    show();
+    raise();
+    activateWindow();
 }
-
-bool HelpViewer::isLoaded() { return instance_ != nullptr; }
 
 HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
 {
@@ -93,11 +86,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window)
     txtFind->installEventFilter(this);
 }
 
-HelpViewer::~HelpViewer()
-{
-    if (instance_ == this)
-        instance_ = nullptr;
-}
+HelpViewer::~HelpViewer() = default;
 
 void HelpViewer::setText(const QString& text)
 {

@@ -9,13 +9,14 @@ class QPushButton;
 
 // The program's own window for the help text, for desktops without a text viewer: the text,
 // read-only, and a find bar (Ctrl+F) that searches on from the cursor, wraps around at the
-// end and says when the words are nowhere. One shared instance, like the other windows.
+// end and says when the words are nowhere. Its opener keeps one at a time.
 class HelpViewer : public QWidget {
     Q_OBJECT
 public:
-    // Shows `text` in the shared viewer (created on first use, with owner's icon), in front.
-    static HelpViewer* showText(const QString& title, const QString& text, QWidget* owner = nullptr);
-    static bool isLoaded();
+    // A window of its own that carries owner's icon (owner: may be nullptr).
+    explicit HelpViewer(QWidget* owner = nullptr);
+    // Shows `text` under `title`, in front.
+    void showText(const QString& title, const QString& text);
     ~HelpViewer() override;
 
     void setText(const QString& text);
@@ -37,9 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit HelpViewer(QWidget* owner);
     void closeFindBar();
     void txtFind_Edited();
 
-    static HelpViewer* instance_;
 };

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmAbout* frmAbout::instance_ = nullptr;
 
 namespace {
 QLabel* plainLabel(const QString& name, const QString& text, QWidget* parent)
@@ -50,15 +49,6 @@ QFrame* line(const QString& name, QWidget* parent)
     return frame;
 }
 } // namespace
-
-frmAbout* frmAbout::instance(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
-{
-    if (!instance_)
-        instance_ = new frmAbout(owner, dialogs, urls);
-    return instance_;
-}
-
-bool frmAbout::isLoaded() { return instance_ != nullptr; }
 
 QString frmAbout::caption(int major, int minor, int revision)
 {
@@ -108,11 +98,7 @@ frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-frmAbout::~frmAbout()
-{
-    if (instance_ == this)
-        instance_ = nullptr;
-}
+frmAbout::~frmAbout() = default;
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {

@@ -7,18 +7,14 @@ class UrlOpener;
 class QLabel;
 class QPushButton;
 
-// Name, version and build date (in the title), the credits and the two web links. One shared
-// instance, opened modeless: the first touch creates it, closing discards it.
+// Name, version and build date (in the title), the credits and the two web links. Opened
+// modeless; closing discards it (its opener keeps one at a time).
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    // The shared instance; owner (the main window) is used only when it is created, so the
-    // window goes with it and carries its icon.
-    // Messages go through `dialogs`, links through `urls` (neither owned; both outlive it).
-    static frmAbout* instance(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
-    // The shared instance if there is one.
-    static frmAbout* existing() { return instance_; }
-    static bool isLoaded();
+    // owner (the main window): the window goes with it and carries its icon. Messages go
+    // through `dialogs`, links through `urls` (neither owned; both outlive it).
+    frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
     ~frmAbout() override;
 
     // "Skelmar v1.21.0 - 19/02/2005": the full version and the release's date. The date is the
@@ -38,7 +34,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
     void lblHyperlink_Click();
     void lblDonate_Click();
     void cmdOK_Click();
@@ -47,5 +42,4 @@ private:
 
     Dialogs& dialogs_;
     UrlOpener& urls_;
-    static frmAbout* instance_;
 };

@@ -52,10 +52,10 @@ TEST(DetectAddresses, NoAddressesLeavesTheTableEmpty)
         EXPECT_TRUE(slot.isEmpty());
 }
 
-TEST(DetectAddresses, ProgramTableHoldsThisMachinesLoopback)
+TEST(DetectAddresses, LocalTableHoldsThisMachinesLoopback)
 {
-    const auto failure = detectAddresses();
-    const AddressTable& table = addressTable();
+    AddressTable table;
+    const auto failure = detectLocalAddresses(table);
     // Loopback is listed like any other interface; on a machine with more than six
     // addresses it may be pushed out, and then the failure says so.
     if (!failure)

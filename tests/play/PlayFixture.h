@@ -8,7 +8,8 @@
 #include "games/GameListModel.h"
 #include "gta2/Gta2Launcher.h"
 #include "platform/ForeignWindows.h"
-#include "play/Gta2Access.h"
+#include "gta2/Gta2Access.h"
+#include "play/HostIdentity.h"
 #include "settings/FileRegistryStore.h"
 
 #include <QDir>

@@ -51,7 +51,10 @@ TEST_F(ChatInputTest, EnterSendsLikeTheButtonButOnlyWhenItIsEnabled)
     EXPECT_EQ(sentLines(), QStringList({"PRIVMSG #lobby :typed"}));
     EXPECT_EQ(w().txtChatMsg->text(), QString());
 
-    w().cmdChat->setEnabled(false); // not logged in
+    // Not logged in any more: Enter does nothing, as the disabled button would.
+    w().cmdDisconnect_Click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !w().cmdChat->isEnabled(); }, 5000));
+    sentLines();
     QTest::keyClicks(w().txtChatMsg, "early");
     QTest::keyClick(w().txtChatMsg, Qt::Key_Enter);
     EXPECT_EQ(sentLines(), QStringList());

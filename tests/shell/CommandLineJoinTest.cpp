@@ -44,7 +44,7 @@ TEST_F(CommandLineJoin, WritesTheAddressStartsGtaAndEnds)
     frmSkelmar& w = start(QStringLiteral("127.0.0.5"));
     EXPECT_FALSE(w.isVisible()) << "the lobby is not shown for a join from the command line";
     ASSERT_TRUE(QTest::qWaitFor([this] { return processEnds > 0; }, 30000)) << w.chatText().toStdString();
-    EXPECT_EQ(w.exitStatus, 0);
+    EXPECT_EQ(w.core().exitStatus(), 0);
     EXPECT_TRUE(runnerLog().contains(QStringLiteral("gta2.exe -n"))) << runnerLog().toStdString();
     EXPECT_TRUE(runnerLog().contains(QStringLiteral("reg import"))) << runnerLog().toStdString();
     QByteArray expected;
@@ -61,7 +61,7 @@ TEST_F(CommandLineJoin, AMalformedAddressIsRefusedAndNothingIsWritten)
         processEnds = 0;
         frmSkelmar& w = start(QString::fromLatin1(bad));
         EXPECT_EQ(processEnds, 1) << bad;
-        EXPECT_NE(w.exitStatus, 0) << bad;
+        EXPECT_NE(w.core().exitStatus(), 0) << bad;
         ASSERT_EQ(dialogs.messages.size(), 1) << bad;
         EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("192.168.0.10"))) << bad;
         EXPECT_TRUE(storedAddress().isEmpty()) << bad;

@@ -109,10 +109,10 @@ protected:
         if (!server.isListening()) {
             ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         }
-        w().session().open(testLogin(server.serverPort()));
+        w().core().session().open(testLogin(server.serverPort()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return server.hasPendingConnections(); }, 5000));
         peer = server.nextPendingConnection();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return w().session().isConnected(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return w().core().session().isConnected(); }, 5000));
         // What the session says on connecting (login lines, chat lines) is not what tests look at.
         sentLines();
         markChat();
@@ -148,7 +148,7 @@ protected:
         const qsizetype lineStart = received.lastIndexOf("\r\n", at) < 0 ? 0 : received.lastIndexOf("\r\n", at) + 2;
         received.remove(lineStart, at + token.size() + 2 - lineStart);
         // The session hands lines on in slices of the event loop.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !w().session().hasLinesToHandleNow(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !w().core().session().hasLinesToHandleNow(); }, 5000));
     }
 
     // Every line the window has sent since the last call (CR LF stripped).
@@ -157,7 +157,7 @@ protected:
         QStringList lines;
         if (!peer)
             return lines;
-        if (w().session().isConnected())
+        if (w().core().session().isConnected())
             roundTrip();
         received += peer->readAll();
         qsizetype end;

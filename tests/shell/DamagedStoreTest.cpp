@@ -13,7 +13,8 @@ TEST_F(ShellTest, DamagedStoreIsKeptAsideAndReportedInTheChatView)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("this is not a registry file\r\n[HKEY_LOCAL_MACHINE\\x\r\n");
     damaged.close();
-    RegistryStore::setShared(std::make_unique<FileRegistryStore>(path));
+    FileRegistryStore fileStore(path);
+    programStore = &fileStore;
 
     frmSkelmar& w = start();
     EXPECT_TRUE(w.chatText().contains(path)) << w.chatText().toStdString();
@@ -23,4 +24,6 @@ TEST_F(ShellTest, DamagedStoreIsKeptAsideAndReportedInTheChatView)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().startsWith("this is not a registry file"));
     EXPECT_EQ(w.txtNick->text(), "GTA2Guy");
+    window.reset();
+    core.reset();
 }

@@ -30,7 +30,7 @@ protected:
     {
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return w.chatText().contains("Login complete."); }, 20000)) << w.chatText().toStdString();
-        w.timerClearOldGames->stop();
+        w.core().timer("timerClearOldGames")->stop();
     }
 
     localservers::Ngircd irc;
@@ -40,7 +40,8 @@ protected:
 TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
 {
     frmSkelmar& first = startReady("first");
-    frmSkelmar second(*settings, services());
+    SkelmarCore secondCore(*settings, services());
+    frmSkelmar second(secondCore);
     second.endProcess = [] {};
     second.Form_Load(QString());
     second.txtNick->setText("second");
@@ -57,16 +58,16 @@ TEST_F(GameListLobbyTest, AnnouncedGameIsListedAgedAndRemoved)
         EXPECT_EQ(column(w->lstCountry), QStringList{"Gabon"});
         EXPECT_EQ(shownCount(w->lstPing), 1);
         EXPECT_EQ(column(w->lstTime), QStringList{"0"});
-        EXPECT_EQ(w->joinAddress, "127.0.0.1");
+        EXPECT_EQ(w->core().gta2().hostAddress(), "127.0.0.1");
     }
 
     // Without repeats: 29 after one tick, 0 after thirty, gone on the 31st.
-    first.timerClearOldGames_Timer();
+    first.core().games().agingTick();
     EXPECT_EQ(column(first.lstTime), QStringList{"29"});
     for (int tick = 2; tick <= 30; ++tick)
-        first.timerClearOldGames_Timer();
+        first.core().games().agingTick();
     EXPECT_EQ(column(first.lstTime), QStringList{"0"});
-    first.timerClearOldGames_Timer();
+    first.core().games().agingTick();
     EXPECT_EQ(shownCount(first.lstGames), 0);
 
     // A close notice takes it off at once.

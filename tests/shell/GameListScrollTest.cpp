@@ -24,13 +24,13 @@ protected:
         frmSkelmar& w = start();
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.timerClearOldGames->stop();
+        w.core().timer("timerClearOldGames")->stop();
         // Countries, releases and pings that differ from row to row, so a row shown beside
         // the wrong name gives itself away.
         const QString releases[] = {"9.6", "9.6F", "10.3", "10.5"};
         for (int i = 0; i < GameCount; ++i) {
             Announcement game{releases[i % 4], i % 3 == 0, 10 + i};
-            ASSERT_TRUE(w.gameList().recordAnnouncement(QStringLiteral("host%1").arg(i, 2, 10, QChar(u'0')), game,
+            ASSERT_TRUE(w.core().games().recordAnnouncement(QStringLiteral("host%1").arg(i, 2, 10, QChar(u'0')), game,
                                                         QString::number(20 + i)));
         }
         // Each list lays its rows out when it gets to it; the user's first turn of the wheel
@@ -148,7 +148,7 @@ TEST_F(GameListScrollTest, GamesLeavingTheListKeepTheColumnsTogether)
     ASSERT_TRUE(togetherAwayFromTop());
     // The oldest games (new ones go on top) leave while the list is scrolled to its end.
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(window->gameList().removeGameOf(QStringLiteral("host%1").arg(i, 2, 10, QChar(u'0'))));
+        ASSERT_TRUE(window->core().games().removeGameOf(QStringLiteral("host%1").arg(i, 2, 10, QChar(u'0'))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return togetherAwayFromTop() && lastRowOf(window->lstGames) == GameCount - 7; },
                                 2000))
         << topRows().join(' ').toStdString();

@@ -44,10 +44,10 @@ TEST_F(GamePingUnderChatFlood, ListShowsTheNetworksRoundTripWhileTheChatFloods)
     w.txtNick->setText(QStringLiteral("me"));
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    w.session().open(testLogin(server.serverPort()));
+    w.core().session().open(testLogin(server.serverPort()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
     QTcpSocket* peer = server.nextPendingConnection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.session().isConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.core().session().isConnected(); }, 5000));
 
     // Whether the chat flood was still coming in when each game was listed.
     const QString lastFloodLine = QStringLiteral("flood line %1 ").arg(2 * kChatLinesAround - 1);

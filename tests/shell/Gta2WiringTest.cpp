@@ -34,7 +34,7 @@ TEST_F(ShellTest, TypingAFolderChangesItWithoutDetecting)
 {
     frmSkelmar& w = start();
     QTest::keyClicks(w.txtGTA2folder, "/somewhere");
-    EXPECT_EQ(w.gta2.gta2Folder, "/somewhere");
+    EXPECT_EQ(w.core().gta2().folder(), "/somewhere");
     EXPECT_EQ(w.lblGTA2ver->text(), QString());
 }
 

@@ -24,7 +24,7 @@ protected:
     frmSkelmar& startShown()
     {
         frmSkelmar& w = start();
-        w.trayAlerts().trayHostAvailable = [] { return true; };
+        w.core().alerts().trayHostAvailable = [] { return true; };
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         dpi = w.screen()->logicalDotsPerInch();
         return w;
@@ -128,14 +128,14 @@ TEST_F(LayoutWindowTest, TheWindowOpensAtItsDesignSize)
 TEST_F(LayoutWindowTest, MinimizingTwiceAddsTheIconOnce)
 {
     frmSkelmar& w = startShown();
-    QSignalSpy added(&w.trayAlerts().icon(), &TrayIcon::added);
+    QSignalSpy added(&w.core().alerts().icon(), &TrayIcon::added);
     w.setWindowState(Qt::WindowMinimized);
     w.setWindowState(Qt::WindowMinimized);
     w.Form_Resize(); // another size change while minimized
     EXPECT_EQ(added.size(), 1);
-    EXPECT_TRUE(w.trayAlerts().inTray());
+    EXPECT_TRUE(w.core().alerts().inTray());
 
-    emit w.findChild<SystemNotificationArea*>()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
+    emit trayAreas.back().get()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     w.setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(added.size(), 2);
 }

@@ -53,25 +53,25 @@ TEST_F(LobbyBootstrapTest, ACurrentReplyWithNoFieldsConnectsWithTheConfiguredVal
     EXPECT_FALSE(w.cmdConnect->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
 
-    EXPECT_EQ(w.connector().target().location, QStringLiteral("127.0.0.1:%1/bootstrap.txt").arg(http.port()));
-    EXPECT_EQ(w.connector().target().host, QStringLiteral("127.0.0.1:%1").arg(http.port()));
-    EXPECT_EQ(w.connector().target().path, "/bootstrap.txt");
-    EXPECT_EQ(w.connector().replyBody(), "0");
-    EXPECT_FALSE(w.connector().isAsking());
-    EXPECT_EQ(w.session().channel(), "#lobby");
-    EXPECT_EQ(w.session().channelKey(), "abc");
-    EXPECT_EQ(w.connector().lobbyValues().host, "127.0.0.1");
-    EXPECT_EQ(w.connector().lobbyValues().port, QString::number(lobby.port()));
+    EXPECT_EQ(w.core().connector().target().location, QStringLiteral("127.0.0.1:%1/bootstrap.txt").arg(http.port()));
+    EXPECT_EQ(w.core().connector().target().host, QStringLiteral("127.0.0.1:%1").arg(http.port()));
+    EXPECT_EQ(w.core().connector().target().path, "/bootstrap.txt");
+    EXPECT_EQ(w.core().connector().replyBody(), "0");
+    EXPECT_FALSE(w.core().connector().isAsking());
+    EXPECT_EQ(w.core().session().channel(), "#lobby");
+    EXPECT_EQ(w.core().session().channelKey(), "abc");
+    EXPECT_EQ(w.core().connector().lobbyValues().host, "127.0.0.1");
+    EXPECT_EQ(w.core().connector().lobbyValues().port, QString::number(lobby.port()));
 
     // The lobby connection has begun with the nick locked.
-    EXPECT_EQ(w.session().ownNick(), "Tester");
+    EXPECT_EQ(w.core().session().ownNick(), "Tester");
     EXPECT_EQ(w.txtNick->text(), "Tester");
     EXPECT_FALSE(w.txtNick->isEnabled());
     EXPECT_NE(w.txtNick->palette().color(QPalette::Base), QApplication::palette(w.txtNick).color(QPalette::Base));
     EXPECT_TRUE(w.cmdDisconnect->isEnabled());
     EXPECT_FALSE(w.cmdConnect->isEnabled());
-    EXPECT_TRUE(w.timTimeout->isActive());
-    EXPECT_TRUE(w.session().isConnected());
+    EXPECT_TRUE(w.core().timer("timTimeout")->isActive());
+    EXPECT_TRUE(w.core().session().isConnected());
     EXPECT_TRUE(w.chatText().contains("> Connected to Skelmar server.\r\nLogging in...\r\n")) << w.chatText().toStdString();
 }
 
@@ -82,9 +82,9 @@ TEST_F(LobbyBootstrapTest, FieldsOfTheReplyOverrideTheDefaultsOneByOne)
     frmSkelmar& w = startReady();
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
-    EXPECT_EQ(w.session().channelKey(), "xya");
-    EXPECT_EQ(w.session().channel(), "#lobby");
-    EXPECT_EQ(w.connector().lobbyValues().port, QString::number(lobby.port()));
+    EXPECT_EQ(w.core().session().channelKey(), "xya");
+    EXPECT_EQ(w.core().session().channel(), "#lobby");
+    EXPECT_EQ(w.core().connector().lobbyValues().port, QString::number(lobby.port()));
 }
 
 TEST_F(LobbyBootstrapTest, AReplyNamingTheLobbyIsFollowedEvenWhenTheDefaultsPointElsewhere)
@@ -97,9 +97,9 @@ TEST_F(LobbyBootstrapTest, AReplyNamingTheLobbyIsFollowedEvenWhenTheDefaultsPoin
     frmSkelmar& w = startReady();
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return named.lines().size() >= 3; })) << w.chatText().toStdString();
-    EXPECT_EQ(w.session().channel(), "#games");
-    EXPECT_EQ(w.session().channelKey(), "k3y");
-    EXPECT_EQ(w.connector().lobbyValues().port, QString::number(named.port()));
+    EXPECT_EQ(w.core().session().channel(), "#games");
+    EXPECT_EQ(w.core().session().channelKey(), "k3y");
+    EXPECT_EQ(w.core().connector().lobbyValues().port, QString::number(named.port()));
 }
 
 TEST_F(LobbyBootstrapTest, ChunkedRepliesAreReadWhole)
@@ -112,7 +112,7 @@ TEST_F(LobbyBootstrapTest, ChunkedRepliesAreReadWhole)
     frmSkelmar& w = startReady();
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
-    EXPECT_EQ(w.session().channelKey(), "k3y");
+    EXPECT_EQ(w.core().session().channelKey(), "k3y");
 }
 
 TEST_F(LobbyBootstrapTest, AnObsoleteReleaseSeesTheUpdateNoticeAndNeverConnects)
@@ -131,7 +131,7 @@ TEST_F(LobbyBootstrapTest, AnObsoleteReleaseSeesTheUpdateNoticeAndNeverConnects)
         EXPECT_EQ(lobby.connections(), 0);
         EXPECT_FALSE(w.cmdConnect->isEnabled());
         EXPECT_TRUE(w.txtNick->isEnabled());
-        EXPECT_FALSE(w.timTimeout->isActive());
+        EXPECT_FALSE(w.core().timer("timTimeout")->isActive());
     }
 }
 
@@ -193,8 +193,8 @@ TEST_F(LobbyBootstrapTest, GoesThroughARealProxyWhenTheSettingsSaySo)
 
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
-    EXPECT_EQ(w.connector().target().host, "127.0.0.1");
-    EXPECT_EQ(w.connector().target().path, QStringLiteral("http://127.0.0.1:%1/bootstrap.txt").arg(http.port()));
+    EXPECT_EQ(w.core().connector().target().host, "127.0.0.1");
+    EXPECT_EQ(w.core().connector().target().path, QStringLiteral("http://127.0.0.1:%1/bootstrap.txt").arg(http.port()));
 }
 
 TEST_F(LobbyBootstrapTest, AProxyWithoutServerOrPortIsPassedBy)
@@ -214,7 +214,7 @@ TEST_F(LobbyBootstrapTest, AProxyWithoutServerOrPortIsPassedBy)
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return lobby.connections() > before && lobby.lines().size() >= 3; }))
             << w.chatText().toStdString();
-        EXPECT_EQ(w.connector().target().host, QStringLiteral("127.0.0.1:%1").arg(http.port()));
+        EXPECT_EQ(w.core().connector().target().host, QStringLiteral("127.0.0.1:%1").arg(http.port()));
         w.cmdDisconnect_Click();
     }
 }
@@ -248,7 +248,7 @@ TEST_F(LobbyBootstrapTest, AFieldThatCannotBeUnscrambledIsReportedAndTheRestGoes
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return loggedIn(); })) << w.chatText().toStdString();
     EXPECT_TRUE(w.chatText().contains("Uh, we have a problem: Invalid procedure call or argument")) << w.chatText().toStdString();
-    EXPECT_EQ(w.session().channelKey(), "ab");
+    EXPECT_EQ(w.core().session().channelKey(), "ab");
 }
 
 TEST_F(LobbyBootstrapTest, ValuesThatWouldBreakIrcLinesAreRefused)

@@ -105,7 +105,7 @@ TEST_F(LobbyConnectionTest, LoginLinesCarryPasswordNickAndTheMarkedRealName)
         ScriptedTcpServer lobby;
         ASSERT_TRUE(lobby.listen());
         frmSkelmar& w = startReady();
-        w.noExternalIp = c.noExternalIp;
+        w.core().setBehindRouter(c.noExternalIp);
         useCountryCode(c.country);
         lobbyAt(lobby.port());
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
@@ -185,7 +185,7 @@ TEST_F(LobbyConnectionTest, AServerThatGoesAwayIsClosedThenDisconnectedWhenRecon
     EXPECT_TRUE(w.cmdConnect->isEnabled());
     EXPECT_FALSE(w.cmdDisconnect->isEnabled());
     EXPECT_TRUE(w.txtNick->isEnabled());
-    EXPECT_FALSE(w.session().isConnected());
+    EXPECT_FALSE(w.core().session().isConnected());
 }
 
 TEST_F(LobbyConnectionTest, AFailedLobbyConnectionShowsErrorAndEndsTheAttempt)
@@ -204,7 +204,7 @@ TEST_F(LobbyConnectionTest, AFailedLobbyConnectionShowsErrorAndEndsTheAttempt)
                                       "connection and press Connect to try again."))
         << w.chatText().toStdString();
     EXPECT_TRUE(w.cmdConnect->isEnabled());
-    EXPECT_FALSE(w.timTimeout->isActive());
+    EXPECT_FALSE(w.core().timer("timTimeout")->isActive());
 }
 
 TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
@@ -216,20 +216,20 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     ASSERT_TRUE(waitUntil([&] { return w.lblStatus->text() == "Connected"; }));
 
     // What a logged-in, hosting session has set up.
-    w.userList().addUser("x");
-    w.gameList().recordAnnouncement("x", Announcement{"10.5", false, std::nullopt}, "-");
+    w.core().users().addUser("x");
+    w.core().games().recordAnnouncement("x", Announcement{"10.5", false, std::nullopt}, "-");
     w.cmdHost->setEnabled(true);
     w.cmdChat->setEnabled(true);
     w.mnuSettingsGTA2EXE->setEnabled(false);
     w.txtGTA2folder->setEnabled(false);
     w.lblCount->setText("1 player");
-    for (QTimer* t : {w.TimerHost, w.timerClearOldGames, w.timerCloseHostedGame})
+    for (QTimer* t : {w.core().timer("TimerHost"), w.core().timer("timerClearOldGames"), w.core().timer("timerCloseHostedGame")})
         t->start();
 
     QTest::mouseClick(w.cmdDisconnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return lobby.lines().contains(kQuit); })) << lobby.lines().join('|').toStdString();
     EXPECT_TRUE(w.chatText().endsWith("* Disconnected *\r\n"));
-    EXPECT_EQ(w.session().status(), LobbyStatus::Disconnected);
+    EXPECT_EQ(w.core().session().status(), LobbyStatus::Disconnected);
     for (QListView* list : {w.lstUsers, w.lstGames, w.lstVersion, w.lstCountry, w.lstTime, w.lstPing})
         EXPECT_EQ(shownCount(list), 0) << list->objectName().toStdString();
     EXPECT_TRUE(w.cmdConnect->isEnabled());
@@ -241,11 +241,11 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
     EXPECT_TRUE(w.txtNick->isEnabled());
     EXPECT_EQ(w.txtNick->palette().color(QPalette::Base), QApplication::palette(w.txtNick).color(QPalette::Base));
     EXPECT_EQ(w.lblCount->text(), "0 players");
-    EXPECT_FALSE(w.session().isLoggedIn());
-    EXPECT_FALSE(w.session().isConnected());
-    for (QTimer* t : {w.timTimeout, w.TimerHost, w.timerClearOldGames, w.timerCloseHostedGame})
+    EXPECT_FALSE(w.core().session().isLoggedIn());
+    EXPECT_FALSE(w.core().session().isConnected());
+    for (QTimer* t : {w.core().timer("timTimeout"), w.core().timer("TimerHost"), w.core().timer("timerClearOldGames"), w.core().timer("timerCloseHostedGame")})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
-    EXPECT_TRUE(w.timerStatus->isActive());
+    EXPECT_TRUE(w.core().timer("timerStatus")->isActive());
 }
 
 TEST_F(LobbyConnectionTest, DisconnectWhileTheStatusSaysDisconnectedSendsNoQuit)
@@ -253,7 +253,7 @@ TEST_F(LobbyConnectionTest, DisconnectWhileTheStatusSaysDisconnectedSendsNoQuit)
     ScriptedTcpServer lobby;
     ASSERT_TRUE(lobby.listen());
     frmSkelmar& w = startReady();
-    w.timerStatus->stop(); // the label keeps saying "Disconnected" although the socket connected
+    w.core().timer("timerStatus")->stop(); // the label keeps saying "Disconnected" although the socket connected
     connectTo(w, lobby);
     ASSERT_EQ(w.lblStatus->text(), "Disconnected");
 
@@ -274,8 +274,8 @@ TEST_F(LobbyConnectionTest, DisconnectWhileTheStatusSaysDisconnectedSendsNoQuit)
 TEST_F(LobbyConnectionTest, AnAttemptThatDoesNotConnectTimesOut)
 {
     frmSkelmar& w = startReady();
-    w.timerStatus->stop(); // only the time-out may end the attempt here
-    w.timTimeout->setInterval(200);
+    w.core().timer("timerStatus")->stop(); // only the time-out may end the attempt here
+    w.core().timer("timTimeout")->setInterval(200);
     lobbyAt(localservers::freePort());
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); })) << w.chatText().toStdString();
@@ -283,7 +283,7 @@ TEST_F(LobbyConnectionTest, AnAttemptThatDoesNotConnectTimesOut)
     EXPECT_EQ(dialogs.titles, QStringList{"Error"});
     EXPECT_EQ(dialogs.icons, QList<Dialogs::Icon>{Dialogs::Icon::Information});
     EXPECT_TRUE(w.cmdConnect->isEnabled());
-    EXPECT_FALSE(w.timTimeout->isActive());
+    EXPECT_FALSE(w.core().timer("timTimeout")->isActive());
     QTest::qWait(300);
     EXPECT_EQ(dialogs.messages.size(), 1); // once per attempt
 }
@@ -293,15 +293,15 @@ TEST_F(LobbyConnectionTest, TheTimeOutGuardsEveryAttemptNotOnlyTheFirst)
     ScriptedTcpServer lobby;
     ASSERT_TRUE(lobby.listen());
     frmSkelmar& w = startReady();
-    w.timTimeout->setInterval(200);
+    w.core().timer("timTimeout")->setInterval(200);
     connectTo(w, lobby);
     QTest::qWait(400);
     EXPECT_TRUE(dialogs.messages.isEmpty()); // connected: the time-out keeps quiet
-    EXPECT_TRUE(w.timTimeout->isActive());
-    EXPECT_EQ(w.session().status(), LobbyStatus::Connected);
+    EXPECT_TRUE(w.core().timer("timTimeout")->isActive());
+    EXPECT_EQ(w.core().session().status(), LobbyStatus::Connected);
 
     w.cmdDisconnect_Click();
-    w.timerStatus->stop();
+    w.core().timer("timerStatus")->stop();
     lobbyAt(localservers::freePort());
     QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.isEmpty(); })) << w.chatText().toStdString();

@@ -62,7 +62,7 @@ protected:
         useCountryCode(QStringLiteral("-"));
         frmSkelmar& w = start();
         w.txtNick->setText(nick);
-        w.noExternalIp = true;
+        w.core().setBehindRouter(true);
         noTimeStamps();
         return w;
     }

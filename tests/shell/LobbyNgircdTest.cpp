@@ -66,12 +66,12 @@ TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
     // Opening the session sends the login; the greeting's end makes it join.
     LobbyLogin login = testLogin(ngircd.port());
     login.password = QStringLiteral("vell");
-    w.session().open(login);
+    w.core().session().open(login);
     ASSERT_TRUE(chatShows(QStringLiteral("Login complete."), 10000)) << w.chatText().toStdString();
     EXPECT_TRUE(chatShows(QStringLiteral("The server detected your IP address as 127.0.0.1")));
     EXPECT_TRUE(chatShows(QStringLiteral("* me has joined ( - )")));
     EXPECT_TRUE(w.cmdChat->isEnabled());
-    EXPECT_TRUE(w.timerClearOldGames->isActive());
+    EXPECT_TRUE(w.core().timer("timerClearOldGames")->isActive());
     EXPECT_TRUE(pings.requests.empty()); // no ping for one's own join
 
     RawIrcClient bob;

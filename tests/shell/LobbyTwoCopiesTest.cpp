@@ -52,7 +52,8 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     ASSERT_TRUE(watcher.join(irc.port(), "watcher"));
 
     frmSkelmar& alice = start();
-    frmSkelmar bob(*settings, services());
+    SkelmarCore bobCore(*settings, services());
+    frmSkelmar bob(bobCore);
     bob.endProcess = [] {};
     bob.Form_Load(QString());
     alice.txtNick->setText("alice");
@@ -69,7 +70,7 @@ TEST_F(ShellTest, TwoCopiesMeetChatAndLeave)
     // The USER line carries the router mark, the country code and the release code.
     watcher.socket.write("WHO #lobby\r\n");
     ASSERT_TRUE(watcher.waitFor(" 315 "));
-    const QByteArray realName = QByteArray(alice.noExternalIp ? "Skelmar R" : "Skelmar ") + settings->countryCode().toLatin1() + " 2";
+    const QByteArray realName = QByteArray(alice.core().behindRouter() ? "Skelmar R" : "Skelmar ") + settings->countryCode().toLatin1() + " 2";
     EXPECT_EQ(settings->countryCode(), "E1");
     EXPECT_TRUE(watcher.received.contains(" alice H :0 " + realName + "\r\n")) << watcher.received.toStdString();
 

@@ -48,7 +48,7 @@ protected:
         pings.autoAnswer = QStringLiteral("10");
         startConnected();
         // Announcements and join notices without the router mark, whatever this machine's addresses.
-        w().noExternalIp = false;
+        w().core().setBehindRouter(false);
         // GTA2 10.5 chosen from the menu, as a user would.
         const QString folder = home.filePath("gta2");
         QDir().mkpath(folder);

@@ -30,7 +30,7 @@ protected:
     }
     QString newChat() const { return window->chatText().mid(mark); }
 
-    LobbySession& session() const { return window->session(); }
+    LobbySession& session() const { return window->core().session(); }
     qsizetype mark = 0;
 };
 } // namespace
@@ -40,7 +40,7 @@ TEST_F(SessionWiringTest, ChatLinesOfEveryKindShowInTheChatView)
     frmSkelmar& w = startQuiet();
     emit session().chatLine("> Connected to Skelmar server.", ChatLineKind::Info);
     emit session().chatLine("<bob> <b>hi</b>", ChatLineKind::Channel);
-    emit w.connector().chatLine("Connection error!", ChatLineKind::Error);
+    emit w.core().connector().chatLine("Connection error!", ChatLineKind::Error);
     EXPECT_EQ(newChat(), "> Connected to Skelmar server.\r\n<bob> <b>hi</b>\r\nConnection error!\r\n");
     QCoreApplication::processEvents(); // the view takes the turn's lines at its end
     EXPECT_TRUE(w.txtChat->toPlainText().contains("<bob> <b>hi</b>")) << "shown as plain text";
@@ -67,8 +67,8 @@ TEST_F(SessionWiringTest, TheStatusLineShowsEveryStatusByName)
         EXPECT_EQ(w.lblStatus->text(), QString::fromLatin1(text));
     }
     // The session's timers are the window's status and time-out timers.
-    EXPECT_EQ(w.timerStatus, session().findChild<QTimer*>("timerStatus"));
-    EXPECT_EQ(w.timTimeout, session().findChild<QTimer*>("timTimeout"));
+    EXPECT_EQ(w.core().timer("timerStatus"), session().findChild<QTimer*>("timerStatus"));
+    EXPECT_EQ(w.core().timer("timTimeout"), session().findChild<QTimer*>("timTimeout"));
 }
 
 TEST_F(SessionWiringTest, TheUsersFillTheListAndTheCountAndOpenTheChat)
@@ -82,7 +82,7 @@ TEST_F(SessionWiringTest, TheUsersFillTheListAndTheCountAndOpenTheChat)
     EXPECT_TRUE(w.cmdHost->isEnabled());
 
     emit session().userJoined("cid", HostFacts{"10.0.0.7", true, "40"}, false);
-    EXPECT_EQ(w.joinAddress, "10.0.0.7") << "the last host the lobby named";
+    EXPECT_EQ(w.core().gta2().hostAddress(), "10.0.0.7") << "the last host the lobby named";
     emit session().userRenamed("bob", "zed");
     emit session().userLeft("Ann", UserLeaving::Part);
     EXPECT_EQ(shownRows(w.lstUsers), QStringList({"cid", "me", "zed"}));
@@ -94,7 +94,7 @@ TEST_F(SessionWiringTest, GamesFillTheFiveColumnsAndLeaveThem)
     frmSkelmar& w = startQuiet();
     const int gabon = int(countryNames().indexOf("Gabon"));
     emit session().greetingEnded();
-    EXPECT_TRUE(w.timerClearOldGames->isActive()) << "the ageing runs from the end of the greeting";
+    EXPECT_TRUE(w.core().timer("timerClearOldGames")->isActive()) << "the ageing runs from the end of the greeting";
     emit session().announcement("bob", Announcement{"10.5", true, gabon}, HostFacts{"10.0.0.2", true, "35"});
     emit session().announcement("ann", Announcement{"9.6", false, std::nullopt}, HostFacts{"10.0.0.3", true, "-"});
     EXPECT_EQ(shownRows(w.lstGames), QStringList({"ann", "bob (R)"}));
@@ -102,9 +102,9 @@ TEST_F(SessionWiringTest, GamesFillTheFiveColumnsAndLeaveThem)
     EXPECT_EQ(shownRows(w.lstCountry), QStringList({"-", "Gabon"}));
     EXPECT_EQ(shownRows(w.lstPing), QStringList({"-", "35"}));
     EXPECT_EQ(shownRows(w.lstTime), QStringList({"0", "0"}));
-    EXPECT_EQ(w.joinAddress, "10.0.0.3");
+    EXPECT_EQ(w.core().gta2().hostAddress(), "10.0.0.3");
 
-    w.timerClearOldGames_Timer();
+    w.core().games().agingTick();
     EXPECT_EQ(shownRows(w.lstTime), QStringList({"29", "29"}));
 
     emit session().gameClosed("ann");
@@ -118,14 +118,14 @@ TEST_F(SessionWiringTest, TheEndOfTheConnectionResetsTheWindow)
     emit session().greetingEnded();
     emit session().namesReceived({"me", "bob"});
     emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, "35"});
-    emit w.connector().lobbyOpened();
+    emit w.core().connector().lobbyOpened();
     ASSERT_FALSE(w.txtNick->isEnabled()) << "locked while connected";
     ASSERT_TRUE(w.cmdDisconnect->isEnabled());
     w.cmdConnect->setEnabled(false);
     w.mnuSettingsGTA2EXE->setEnabled(false);
     w.txtGTA2folder->setEnabled(false);
-    w.TimerHost->start();
-    w.timerCloseHostedGame->start();
+    w.core().timer("TimerHost")->start();
+    w.core().timer("timerCloseHostedGame")->start();
 
     emit session().disconnected(LobbyEnd{});
     EXPECT_TRUE(w.cmdConnect->isEnabled());
@@ -139,9 +139,9 @@ TEST_F(SessionWiringTest, TheEndOfTheConnectionResetsTheWindow)
     EXPECT_EQ(w.lblCount->text(), "0 players");
     EXPECT_EQ(shownCount(w.lstUsers), 0);
     EXPECT_EQ(shownCount(w.lstGames), 0);
-    EXPECT_FALSE(w.timerClearOldGames->isActive());
-    EXPECT_FALSE(w.TimerHost->isActive());
-    EXPECT_FALSE(w.timerCloseHostedGame->isActive());
+    EXPECT_FALSE(w.core().timer("timerClearOldGames")->isActive());
+    EXPECT_FALSE(w.core().timer("TimerHost")->isActive());
+    EXPECT_FALSE(w.core().timer("timerCloseHostedGame")->isActive());
 }
 
 TEST_F(SessionWiringTest, ATimedOutAttemptSaysSoInABoxAndAllowsAnotherTry)
@@ -155,7 +155,7 @@ TEST_F(SessionWiringTest, ATimedOutAttemptSaysSoInABoxAndAllowsAnotherTry)
     EXPECT_TRUE(w.cmdConnect->isEnabled());
 
     w.cmdConnect->setEnabled(false);
-    emit w.connector().failed();
+    emit w.core().connector().failed();
     EXPECT_TRUE(w.cmdConnect->isEnabled()) << "a failed bootstrap allows another try";
 }
 
@@ -184,7 +184,7 @@ TEST_F(SessionWiringTest, JoinsAlertWithTheSessionsOwnNick)
     putSetting("Flash3", "1");
     putSetting("Ping", "150");
     frmSkelmar& w = start();
-    w.trayAlerts().trayHostAvailable = [] { return false; };
+    w.core().alerts().trayHostAvailable = [] { return false; };
     w.setWindowState(Qt::WindowMinimized);
     LobbyLogin login;
     login.nick = "me";
@@ -193,8 +193,8 @@ TEST_F(SessionWiringTest, JoinsAlertWithTheSessionsOwnNick)
     session().open(login);
 
     emit session().userJoined("me", HostFacts{"127.0.0.1", false, "20"}, true);
-    EXPECT_FALSE(w.timerFlashIcon->isActive()) << "nobody is alerted by their own join";
+    EXPECT_FALSE(w.core().timer("timerFlashIcon")->isActive()) << "nobody is alerted by their own join";
     emit session().userJoined("bob", HostFacts{"10.0.0.4", true, "20"}, false);
-    EXPECT_TRUE(w.timerFlashIcon->isActive());
-    EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar, bob has joined ( 20 ms )");
+    EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
+    EXPECT_EQ(w.core().alerts().icon().record().tip(), "Skelmar, bob has joined ( 20 ms )");
 }

@@ -4,13 +4,19 @@
 #include "platform/ForeignWindows.h"
 #include "settings/RegistryStore.h"
 #include "settings/Settings.h"
+#include "core/SkelmarCore.h"
+#include "games/GameListModel.h"
+#include "gta2/Gta2Installation.h"
+#include "shell/AppIcon.h"
 #include "shell/frmSkelmar.h"
+#include "ui/SystemNotificationArea.h"
 #include "support/MemoryRegistryStore.h"
 #include "support/RecordingRunner.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <deque>
 #include <memory>
 
 // A main window started in a fresh home, over an in-memory registry, with scripted dialogs and
@@ -32,6 +38,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        core.reset();
         settings.reset();
         RegistryStore::setShared(nullptr);
         qunsetenv("SKELMAR_HOME");
@@ -39,7 +46,9 @@ protected:
 
     frmSkelmar& start(const QString& commandLine = QString())
     {
-        window = std::make_unique<frmSkelmar>(*settings, services());
+        window.reset(); // a second start in one test: the old window goes before its core
+        core = std::make_unique<SkelmarCore>(*settings, services());
+        window = std::make_unique<frmSkelmar>(*core);
         window->endProcess = [this] { ++processEnds; };
         window->Form_Load(commandLine);
         return *window;
@@ -55,7 +64,14 @@ protected:
     }
 
     QTemporaryDir home;
-    Services services() { return Services{*lookup, *ping, dialogs, *windows, runner, nullptr, gta2Launch, notifications}; }
+    // The services of one copy of the program; each copy has a tray icon of its own.
+    CoreServices services()
+    {
+        trayAreas.push_back(std::make_unique<SystemNotificationArea>(appIcon(), QIcon(appIconAlternatePixmap(32))));
+        return CoreServices{*lookup,   *ping,         dialogs, *windows, runner, programStore ? *programStore : *store,
+                            *trayAreas.back(), nullptr, gta2Launch, notifications, {}};
+    }
+    std::deque<std::unique_ptr<SystemNotificationArea>> trayAreas;
     // Where the alerts' desktop messages go (nullptr: the desktop has no notification service).
     DesktopNotifications* notifications = nullptr;
     // How the window starts GTA2 (unset: the configured runner).
@@ -68,6 +84,8 @@ protected:
     void knownGta2Folder() { putSetting("GTA2folder", home.filePath("gta2")); }
 
     MemoryRegistryStore* store = nullptr;
+    // The store the program keeps GTA2's values in, when not the in-memory one.
+    RegistryStore* programStore = nullptr;
     std::unique_ptr<Settings> settings;
     ThreadedNameLookup realLookup;
     SystemPingService realPings;
@@ -76,6 +94,7 @@ protected:
     ScriptedDialogs dialogs;
     std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
     RecordingRunner runner;
+    std::unique_ptr<SkelmarCore> core;
     std::unique_ptr<frmSkelmar> window;
     int processEnds = 0;
 };

@@ -52,7 +52,7 @@ TEST_F(ShellTest, FolderWithoutAKnownReleaseIsNotSaved)
     frmSkelmar& w = start();
     w.txtGTA2folder->setText(folder);
     w.shutdown();
-    EXPECT_EQ(w.gta2.gta2Version, "-");
+    EXPECT_EQ(w.core().gta2().releaseCode(), "-");
     EXPECT_FALSE(store->text(hkey::LocalMachine, "SOFTWARE\\Skelmar", "GTA2folder"));
 }
 
@@ -65,35 +65,8 @@ TEST_F(ShellTest, EmptyNickBecomesGta2GuyOnScreenAndInTheStore)
     EXPECT_EQ(store->text(hkey::LocalMachine, kNetworkKey, "PlayerName"), QString("GTA2Guy"));
 }
 
-TEST_F(ShellTest, ExitWhileHostingTellsTheLobbyOnce)
-{
-    QTcpServer lobby;
-    ASSERT_TRUE(lobby.listen(QHostAddress::LocalHost));
-    frmSkelmar& w = start();
-    LobbyLogin login;
-    login.host = "127.0.0.1";
-    login.port = lobby.serverPort();
-    login.channel = "#lobby";
-    login.nick = "me";
-    w.session().open(login);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.session().isConnected(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lobby.hasPendingConnections(); }, 5000));
-    QTcpSocket* peer = lobby.nextPendingConnection();
-    w.hosting = true;
-
-    w.close(); // the close box: shutdown runs, which unloads the window once more
-    w.findChild<QTcpSocket*>("sockIRC")->flush();
-    QByteArray received;
-    for (int i = 0; i < 50 && !received.contains("NOTICE #lobby :C\r\n"); ++i) {
-        peer->waitForReadyRead(100);
-        received += peer->readAll();
-    }
-    peer->waitForReadyRead(200);
-    received += peer->readAll();
-    // Whatever the connection sent before, the close notice goes out exactly once.
-    EXPECT_EQ(received.count("NOTICE #lobby :C\r\n"), 1) << received.toStdString();
-    EXPECT_EQ(processEnds, 1);
-}
+// Closing while hosting is told to the lobby once: PlayWindowTest hosts for real through the
+// Host button and closes the window.
 
 TEST_F(ShellTest, NoCloseNoticeWithoutAHostedGame)
 {

@@ -35,11 +35,11 @@ TEST_F(ShellTest, StartsWithNickAndReleaseFromTheStore)
     frmSkelmar& w = start();
     EXPECT_EQ(w.txtNick->text(), "JoeBob2");
     EXPECT_EQ(w.lblGTA2ver->text(), "10.5");
-    EXPECT_EQ(w.gta2.gta2Version, "2");
+    EXPECT_EQ(w.core().gta2().releaseCode(), "2");
     EXPECT_EQ(w.txtGTA2folder->text(), folder);
-    EXPECT_EQ(w.gta2.gta2Folder, folder);
+    EXPECT_EQ(w.core().gta2().folder(), folder);
     EXPECT_EQ(w.windowTitle(), "Skelmar v1.21");
-    EXPECT_EQ(w.trayAlerts().icon().record().tip(), "Skelmar v1.21");
+    EXPECT_EQ(w.core().alerts().icon().record().tip(), "Skelmar v1.21");
     EXPECT_EQ(w.cboCountry->count(), 240);
     EXPECT_EQ(w.cboCountry->itemText(225), "United States");
     EXPECT_FALSE(w.picTrayIcon->pixmap().isNull());
@@ -78,7 +78,7 @@ TEST_F(ShellTest, FolderCandidatesInOrder)
 
     // Nothing anywhere: no folder, no release.
     EXPECT_EQ(start().txtGTA2folder->text(), QString());
-    EXPECT_EQ(window->gta2.gta2Version, QString());
+    EXPECT_EQ(window->core().gta2().releaseCode(), QString());
 
     // An App Paths value of one character is not taken; of two it is.
     store->putText(hkey::LocalMachine, appPaths, "GTA2folder", "x");
@@ -131,15 +131,15 @@ TEST_F(ShellTest, ControlsAndTimersStartAsDesigned)
         int interval;
         bool on;
     } timers[] = {
-        {w.timerStatus, "timerStatus", 1000, true},
-        {w.timTimeout, "timTimeout", 15000, false},
-        {w.timerClearOldGames, "timerClearOldGames", 1000, false},
-        {w.TimerHost, "TimerHost", 20000, false},
-        {w.timerFindHostWindow, "timerFindHostWindow", 1000, false},
-        {w.timerCloseHostedGame, "timerCloseHostedGame", 1000, false},
-        {w.timerCheckLaunched, "timerCheckLaunched", 100, false},
-        {w.timerSystray, "timerSystray", 30000, false},
-        {w.timerFlashIcon, "timerFlashIcon", 500, false},
+        {w.core().timer("timerStatus"), "timerStatus", 1000, true},
+        {w.core().timer("timTimeout"), "timTimeout", 15000, false},
+        {w.core().timer("timerClearOldGames"), "timerClearOldGames", 1000, false},
+        {w.core().timer("TimerHost"), "TimerHost", 20000, false},
+        {w.core().timer("timerFindHostWindow"), "timerFindHostWindow", 1000, false},
+        {w.core().timer("timerCloseHostedGame"), "timerCloseHostedGame", 1000, false},
+        {w.core().timer("timerCheckLaunched"), "timerCheckLaunched", 100, false},
+        {w.core().timer("timerSystray"), "timerSystray", 30000, false},
+        {w.core().timer("timerFlashIcon"), "timerFlashIcon", 500, false},
     };
     for (const auto& t : timers) {
         ASSERT_NE(t.timer, nullptr) << t.name;

@@ -43,13 +43,13 @@ protected:
         putSetting("Sound1", "1");
         putSetting("Location1", QString::number(germany));
         frmSkelmar& w = start();
-        w.trayAlerts().trayHostAvailable = [this] { return trayHost; };
-        sound = std::make_unique<ScopedRecordingOutput>(w.trayAlerts().player());
+        w.core().alerts().trayHostAvailable = [this] { return trayHost; };
+        sound = std::make_unique<ScopedRecordingOutput>(w.core().alerts().player());
         return w;
     }
 
     void minimize() { window->setWindowState(window->windowState() | Qt::WindowMinimized); }
-    QSystemTrayIcon* platformIcon() const { return window->findChild<SystemNotificationArea*>()->platformIcon(); }
+    QSystemTrayIcon* platformIcon() const { return trayAreas.back().get()->platformIcon(); }
 
     const int germany = int(countryNames().indexOf("Germany"));
     QString gta2Folder;
@@ -62,30 +62,30 @@ TEST_F(TrayWindowTest, MinimizingHidesTheWindowBehindTheIcon)
 {
     frmSkelmar& w = startWatching();
     minimize();
-    EXPECT_TRUE(w.trayAlerts().inTray());
+    EXPECT_TRUE(w.core().alerts().inTray());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(platformIcon()->isVisible());
     EXPECT_EQ(platformIcon()->toolTip(), "Skelmar v1.21") << "the caption is the first tooltip";
-    EXPECT_TRUE(w.timerSystray->isActive());
-    EXPECT_EQ(w.findChild<QTimer*>("timerSystray"), w.timerSystray);
-    EXPECT_EQ(w.findChild<QTimer*>("timerFlashIcon"), w.timerFlashIcon);
+    EXPECT_TRUE(w.core().timer("timerSystray")->isActive());
+    EXPECT_EQ(w.core().findChild<QTimer*>("timerSystray"), w.core().timer("timerSystray"));
+    EXPECT_EQ(w.core().findChild<QTimer*>("timerFlashIcon"), w.core().timer("timerFlashIcon"));
 }
 
 TEST_F(TrayWindowTest, AnAlertWhileMinimizedPlaysTheVoiceFromTheGta2Folder)
 {
     frmSkelmar& w = startWatching();
-    w.alertForAnnouncement("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, "-");
     EXPECT_TRUE(sound->output->started.isEmpty()) << "nothing while the window is up";
 
     minimize();
-    w.alertForAnnouncement("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, "-");
     EXPECT_EQ(sound->output->started, QStringList{gta2Folder + "data/audio/VOCALS/LAUGH4.WAV"});
-    EXPECT_TRUE(w.timerFlashIcon->isActive());
+    EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
 
     // A folder chosen later is where the next voice comes from.
     w.txtGTA2folder->setText(home.filePath("elsewhere"));
     sound->output->end();
-    w.alertForAnnouncement("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, "-");
     EXPECT_EQ(sound->output->started.size(), 1) << "no voice there";
 }
 
@@ -93,15 +93,15 @@ TEST_F(TrayWindowTest, ADoubleClickOnTheIconBringsTheWindowBackMaximized)
 {
     frmSkelmar& w = startWatching();
     minimize();
-    w.alertForAnnouncement("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, "-");
 
     emit platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isMaximized());
     EXPECT_FALSE(w.isMinimized());
-    EXPECT_FALSE(w.trayAlerts().inTray());
-    EXPECT_FALSE(w.timerFlashIcon->isActive());
-    EXPECT_FALSE(w.timerSystray->isActive());
+    EXPECT_FALSE(w.core().alerts().inTray());
+    EXPECT_FALSE(w.core().timer("timerFlashIcon")->isActive());
+    EXPECT_FALSE(w.core().timer("timerSystray")->isActive());
     EXPECT_FALSE(platformIcon()->isVisible());
 
     minimize();
@@ -115,7 +115,7 @@ TEST_F(TrayWindowTest, OtherClicksOnTheIconDoNothing)
     for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick})
         emit platformIcon()->activated(reason);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.trayAlerts().inTray());
+    EXPECT_TRUE(w.core().alerts().inTray());
 }
 
 TEST_F(TrayWindowTest, WhenTheTrayGoesAwayTheWindowReturnsToTheTaskbar)
@@ -123,10 +123,10 @@ TEST_F(TrayWindowTest, WhenTheTrayGoesAwayTheWindowReturnsToTheTaskbar)
     frmSkelmar& w = startWatching();
     minimize();
     trayHost = false;
-    w.trayAlerts().timerSystray_Timer();
+    w.core().alerts().timerSystray_Timer();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isMinimized());
-    EXPECT_FALSE(w.trayAlerts().inTray());
+    EXPECT_FALSE(w.core().alerts().inTray());
 }
 
 TEST_F(TrayWindowTest, WithoutATrayTheWindowMinimizesToTheTaskbarAndStillAlerts)
@@ -136,16 +136,16 @@ TEST_F(TrayWindowTest, WithoutATrayTheWindowMinimizesToTheTaskbarAndStillAlerts)
     minimize();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isMinimized());
-    EXPECT_FALSE(w.trayAlerts().inTray());
+    EXPECT_FALSE(w.core().alerts().inTray());
     EXPECT_FALSE(platformIcon()->isVisible());
 
-    w.alertForAnnouncement("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, "-");
     EXPECT_EQ(sound->output->started.size(), 1);
-    EXPECT_TRUE(w.timerFlashIcon->isActive());
+    EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
 
     // Coming back from the taskbar ends the attention signal.
     w.showNormal();
-    EXPECT_FALSE(w.timerFlashIcon->isActive());
+    EXPECT_FALSE(w.core().timer("timerFlashIcon")->isActive());
 }
 
 TEST_F(TrayWindowTest, WithoutAnyTrayHostOnThisDesktopNothingBreaks)
@@ -155,7 +155,7 @@ TEST_F(TrayWindowTest, WithoutAnyTrayHostOnThisDesktopNothingBreaks)
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     minimize();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.trayAlerts().inTray());
+    EXPECT_FALSE(w.core().alerts().inTray());
     w.showNormal();
     EXPECT_FALSE(w.isMinimized());
 }

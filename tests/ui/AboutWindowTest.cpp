@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        delete frmAbout::existing();
+        delete about_.data();
         qputenv("SKELMAR_HOME", savedHome_);
     }
     void writeIni(const QByteArray& text)
@@ -44,6 +45,15 @@ protected:
         ini.write(text);
     }
 
+    // The About window as its opener keeps it: one at a time.
+    frmAbout* open()
+    {
+        if (!about_)
+            about_ = new frmAbout(nullptr, dialogs_, urls_);
+        return about_;
+    }
+
+    QPointer<frmAbout> about_;
     QTemporaryDir home_;
     QByteArray savedHome_;
     RecordingUrlOpener urls_;
@@ -54,14 +64,14 @@ protected:
 TEST_F(AboutWindowTest, TheTitleCarriesTheFullVersionAndTheReleaseDate)
 {
     // The date is the release's, whatever day the build was made.
-    EXPECT_EQ(frmAbout::instance(nullptr, dialogs_, urls_)->windowTitle(), "Skelmar v1.21.0 - 19/02/2005");
+    EXPECT_EQ(open()->windowTitle(), "Skelmar v1.21.0 - 19/02/2005");
     EXPECT_EQ(frmAbout::caption(2, 3, 17), "Skelmar v2.3.17 - 19/02/2005");
 }
 
 TEST_F(AboutWindowTest, ShowsItsTextsAndTheConfiguredSiteAsPlainText)
 {
     writeIni("[links]\ncommunity_domain = lobby.<b>party</b>.example\n");
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
+    frmAbout* about = open();
     EXPECT_EQ(about->Label2->text() + about->lblDonate->text(), "Skelmar is freeware.  make a donation");
     EXPECT_EQ(about->lblHyperlink->text(), "LOBBY.<B>PARTY</B>.EXAMPLE");
     for (QLabel* label : about->findChildren<QLabel*>())
@@ -74,7 +84,7 @@ TEST_F(AboutWindowTest, ShowsItsTextsAndTheConfiguredSiteAsPlainText)
 TEST_F(AboutWindowTest, TheLinksOpenTheConfiguredAddresses)
 {
     writeIni("[links]\ncommunity_url = http://party.example/\ndonate_url = https://party.example/give?x=1\n");
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
+    frmAbout* about = open();
     about->show();
     QTest::mouseClick(about->lblHyperlink, Qt::LeftButton);
     QTest::mouseClick(about->lblDonate, Qt::LeftButton);
@@ -90,7 +100,7 @@ TEST_F(AboutWindowTest, WithoutABrowserAMessageSaysSoAndTheWindowStays)
 {
     writeIni("[links]\ndonate_url = http://party.example/give\n");
     urls_.browserInstalled = false;
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
+    frmAbout* about = open();
     about->show();
     QTest::mouseClick(about->lblDonate, Qt::LeftButton);
     ASSERT_EQ(dialogs_.messages.size(), 1);
@@ -103,25 +113,23 @@ TEST_F(AboutWindowTest, WithoutABrowserAMessageSaysSoAndTheWindowStays)
 TEST_F(AboutWindowTest, AnEmptyLinkSettingSaysWhichSettingToFix)
 {
     writeIni("[links]\ncommunity_url = \"\"\n");
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
+    frmAbout* about = open();
     QTest::mouseClick(about->lblHyperlink, Qt::LeftButton);
     EXPECT_TRUE(urls_.opened.isEmpty());
     ASSERT_EQ(dialogs_.messages.size(), 1);
     EXPECT_TRUE(dialogs_.messages[0].contains("[links] community_url")) << dialogs_.messages[0].toStdString();
 }
 
-TEST_F(AboutWindowTest, OneSharedWindowThatWhateverClosesAndDiscards)
+TEST_F(AboutWindowTest, WhateverClosesItDiscardsIt)
 {
-    frmAbout* about = frmAbout::instance(nullptr, dialogs_, urls_);
-    EXPECT_EQ(frmAbout::instance(nullptr, dialogs_, urls_), about);
+    frmAbout* about = open();
     about->show();
     QSignalSpy destroyed(about, &QObject::destroyed);
     QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     EXPECT_FALSE(about->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(destroyed.size(), 1);
-    EXPECT_FALSE(frmAbout::isLoaded());
-    frmAbout* again = frmAbout::instance(nullptr, dialogs_, urls_);
-    EXPECT_TRUE(frmAbout::isLoaded());
+    EXPECT_TRUE(about_.isNull());
+    frmAbout* again = open();
     EXPECT_EQ(again->windowTitle().left(18), "Skelmar v1.21.0 - ");
 }

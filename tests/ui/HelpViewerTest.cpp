@@ -20,7 +20,8 @@ class HelpViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewer = HelpViewer::showText("Skelmar.txt", kText);
+        viewer = new HelpViewer();
+        viewer->showText("Skelmar.txt", kText);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
     }
     void TearDown() override { delete viewer; }
@@ -38,14 +39,14 @@ protected:
 };
 } // namespace
 
-TEST_F(HelpViewerTest, ShowsTheTextReadOnlyInOneSharedWindow)
+TEST_F(HelpViewerTest, ShowsTheTextReadOnly)
 {
     EXPECT_EQ(viewer->windowTitle(), "Skelmar.txt");
     EXPECT_EQ(viewer->txtHelp->toPlainText(), kText);
     EXPECT_TRUE(viewer->txtHelp->isReadOnly());
     QTest::keyClicks(viewer->txtHelp, "typed");
     EXPECT_EQ(viewer->txtHelp->toPlainText(), kText);
-    EXPECT_EQ(HelpViewer::showText("Skelmar.txt", "again"), viewer);
+    viewer->showText("Skelmar.txt", "again");
     EXPECT_EQ(viewer->txtHelp->toPlainText(), "again");
 }
 

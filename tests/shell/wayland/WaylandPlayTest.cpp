@@ -12,7 +12,7 @@
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "play/HostingController.h"
-#include "shell/WindowPlay.h"
+#include "play/HostingController.h"
 #include "support/Gta2Standin.h"
 #include "support/LocalServers.h"
 #include "support/StandinKeys.h"
@@ -167,15 +167,18 @@ TEST_F(WaylandTest, HostingAndJoiningWithGta2OnXwayland)
     settings->setOpenRouterPorts(false);
 
     auto copyServices = [this](Computer& c) {
-        Services s = services();
-        return Services{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, c.keyGrab.get(), c.launchSetup()};
+        CoreServices s = services();
+        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.notificationArea, c.keyGrab.get(),
+                            c.launchSetup(), nullptr, {}};
     };
-    frmSkelmar alice(*settings, copyServices(a));
-    frmSkelmar bob(*settings, copyServices(b));
+    SkelmarCore aliceCore(*settings, copyServices(a));
+    SkelmarCore bobCore(*settings, copyServices(b));
+    frmSkelmar alice(aliceCore);
+    frmSkelmar bob(bobCore);
     for (frmSkelmar* w : {&alice, &bob}) {
         w->endProcess = [] {};
         w->Form_Load(QString());
-        w->noExternalIp = true;
+        w->core().setBehindRouter(true);
     }
     // Alice's window is a surface on the compositor.
     alice.show();

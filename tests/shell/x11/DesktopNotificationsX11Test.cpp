@@ -55,8 +55,8 @@ protected:
         QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
         EXPECT_TRUE(waitUntil([&] { return w.chatText().contains("Login complete."); }, 20000));
         w.setWindowState(Qt::WindowMinimized);
-        EXPECT_TRUE(waitUntil([&] { return w.trayAlerts().isMinimized(); }));
-        EXPECT_FALSE(w.trayAlerts().inTray()) << "without a notification area the window stays on the taskbar";
+        EXPECT_TRUE(waitUntil([&] { return w.core().alerts().isMinimized(); }));
+        EXPECT_FALSE(w.core().alerts().inTray()) << "without a notification area the window stays on the taskbar";
         EXPECT_TRUE(bob.join(irc.port(), "bob"));
         bob.say("NOTICE #lobby :24C");
         EXPECT_TRUE(waitUntil([&] { return shownRows(w.lstGames) == QStringList{"bob"}; }, 20000));
@@ -77,22 +77,22 @@ TEST_F(DesktopNotificationsX11Test, TheAlertArrivesAsOneMessageAndItsClickBrings
     ASSERT_TRUE(service.start()) << service.why().toStdString();
     frmSkelmar& w = minimizedWhileBobHosts();
     ASSERT_TRUE(waitUntil([&] { return !service.notified.isEmpty(); })) << w.chatText().toStdString();
-    EXPECT_TRUE(w.timerFlashIcon->isActive());
+    EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
     // One more round trip through the lobby: no second message follows.
     RawIrcClient carol;
     ASSERT_TRUE(carol.join(irc.port(), "carol"));
-    ASSERT_TRUE(waitUntil([&] { return w.userList().rowCount() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return w.core().users().rowCount() >= 3; }));
     ASSERT_EQ(service.notified.size(), 1);
     const auto& message = service.notified.first();
     EXPECT_EQ(message.summary, "Skelmar");
     EXPECT_EQ(message.body, "Skelmar, bob has hosted ( Gabon )");
-    EXPECT_EQ(message.body, w.trayAlerts().icon().record().tip());
+    EXPECT_EQ(message.body, w.core().alerts().icon().record().tip());
     EXPECT_TRUE(w.isMinimized());
 
     service.invoke(message.id);
     EXPECT_TRUE(waitUntil([&] { return !w.isMinimized() && w.isVisible(); }));
     EXPECT_TRUE(w.isMaximized());
-    EXPECT_FALSE(w.timerFlashIcon->isActive());
+    EXPECT_FALSE(w.core().timer("timerFlashIcon")->isActive());
     EXPECT_TRUE(waitUntil([&] { return service.closed.contains(message.id); })) << "the message goes with the alert";
     EXPECT_FALSE(w.chatText().contains("cannot be shown as desktop notifications"));
 }
@@ -100,7 +100,7 @@ TEST_F(DesktopNotificationsX11Test, TheAlertArrivesAsOneMessageAndItsClickBrings
 TEST_F(DesktopNotificationsX11Test, WithoutANotificationServiceTheAlertStillBlinksAndTheChatSaysWhy)
 {
     frmSkelmar& w = minimizedWhileBobHosts();
-    EXPECT_TRUE(w.timerFlashIcon->isActive());
+    EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
     EXPECT_TRUE(waitUntil([&] { return w.chatText().contains("Alerts cannot be shown as desktop notifications"); },
                           DBusDesktopNotifications::CallTimeoutMs + 5000))
         << w.chatText().toStdString();

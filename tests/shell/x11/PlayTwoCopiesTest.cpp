@@ -13,7 +13,7 @@
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
 #include "play/HostingController.h"
-#include "shell/WindowPlay.h"
+#include "play/HostingController.h"
 #include "support/Gta2Standin.h"
 #include "support/LocalServers.h"
 #include "support/WinePrefix.h"
@@ -102,15 +102,18 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     putSetting("OpenRouterPorts", "0");
 
     auto copyServices = [this](Computer& c) {
-        Services s = services();
-        return Services{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, c.keyGrab.get(), c.launchSetup()};
+        CoreServices s = services();
+        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.notificationArea, c.keyGrab.get(),
+                            c.launchSetup(), nullptr, {}};
     };
-    frmSkelmar alice(*settings, copyServices(a));
-    frmSkelmar bob(*settings, copyServices(b));
+    SkelmarCore aliceCore(*settings, copyServices(a));
+    SkelmarCore bobCore(*settings, copyServices(b));
+    frmSkelmar alice(aliceCore);
+    frmSkelmar bob(bobCore);
     for (frmSkelmar* w : {&alice, &bob}) {
         w->endProcess = [] {};
         w->Form_Load(QString());
-        w->noExternalIp = true;
+        w->core().setBehindRouter(true);
     }
     noTimeStamps();
     alice.txtNick->setText("alice");
@@ -164,7 +167,7 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     ASSERT_TRUE(asked);
     QTRY_VERIFY_WITH_TIMEOUT(!shownRows(bob.lstGames).contains(QStringLiteral("alice (R)")), 30000);
     EXPECT_TRUE(alice.cmdHost->isEnabled());
-    EXPECT_FALSE(alice.play().hosting().isHosting());
+    EXPECT_FALSE(alice.core().hosting().isHosting());
 
     alice.cmdDisconnect_Click();
     bob.cmdDisconnect_Click();

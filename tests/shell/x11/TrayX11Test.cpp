@@ -51,24 +51,24 @@ TEST_F(TrayX11Test, WithoutATrayHostTheMinimizedWindowStaysOnScreen)
     w.setWindowState(Qt::WindowMinimized);
     QTest::qWait(200);
     EXPECT_TRUE(x.viewable(w.winId()));
-    EXPECT_FALSE(w.trayAlerts().inTray());
-    EXPECT_FALSE(w.trayAlerts().icon().isUp());
+    EXPECT_FALSE(w.core().alerts().inTray());
+    EXPECT_FALSE(w.core().alerts().icon().isUp());
 }
 
 TEST_F(TrayX11Test, WithATrayHostTheWindowLeavesTheScreenAndADoubleClickBringsItBack)
 {
     frmSkelmar& w = start();
-    w.trayAlerts().trayHostAvailable = [] { return true; };
+    w.core().alerts().trayHostAvailable = [] { return true; };
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const WId id = w.winId();
 
     w.setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(becomes(id, false));
-    EXPECT_TRUE(w.trayAlerts().inTray());
+    EXPECT_TRUE(w.core().alerts().inTray());
 
-    emit w.findChild<SystemNotificationArea*>()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
+    emit trayAreas.back().get()->platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(becomes(w.winId(), true));
     EXPECT_TRUE(w.isMaximized());
-    EXPECT_FALSE(w.trayAlerts().inTray());
-    EXPECT_FALSE(w.trayAlerts().icon().isUp());
+    EXPECT_FALSE(w.core().alerts().inTray());
+    EXPECT_FALSE(w.core().alerts().icon().isUp());
 }

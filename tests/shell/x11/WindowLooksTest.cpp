@@ -131,7 +131,7 @@ protected:
         w.move(0, 0);
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.timerClearOldGames->stop();
+        w.core().timer("timerClearOldGames")->stop();
         const struct {
             const char* nick;
             const char* release;
@@ -140,7 +140,7 @@ protected:
         } games[] = {{"Zaibatsu", "10.5", "Gabon", "35"}, {"Loonies", "10.3", "United Kingdom", "120"},
                      {"Yakuza", "9.6F", "Germany", "48"}, {"Rednecks", "9.6", "Brazil", "-"}};
         for (const auto& g : games)
-            EXPECT_TRUE(w.gameList().recordAnnouncement(
+            EXPECT_TRUE(w.core().games().recordAnnouncement(
                 g.nick, Announcement{g.release, false, int(countryNames().indexOf(g.country))}, g.ping));
         w.displaychat(QStringLiteral("Zaibatsu: gg, who hosts next?"));
         w.displaychat(QStringLiteral("Loonies: me, 10.3 in a minute"));

@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        delete frmAbout::existing();
         LobbyTest::TearDown();
     }
     GivenPings pings;
@@ -133,8 +132,9 @@ TEST_F(WindowScreenshots, TheAboutAndHelpWindows)
     frmSkelmar& w = start();
 
     w.mnuHelpAbout->trigger();
-    frmAbout* about = frmAbout::existing();
-    ASSERT_TRUE(about);
+    w.mnuHelpAbout->trigger();
+    ASSERT_EQ(w.findChildren<frmAbout*>().size(), 1) << "About again raises the open one";
+    frmAbout* about = w.findChild<frmAbout*>();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     QCoreApplication::processEvents();
     const QPixmap aboutShot = about->grab();
@@ -143,7 +143,8 @@ TEST_F(WindowScreenshots, TheAboutAndHelpWindows)
 
     QFile text(QStringLiteral(SKELMAR_SOURCE_DIR "/data/Skelmar.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-    HelpViewer* help = HelpViewer::showText(QStringLiteral("Skelmar.txt"), QString::fromUtf8(text.readAll()), &w);
+    auto* help = new HelpViewer(&w);
+    help->showText(QStringLiteral("Skelmar.txt"), QString::fromUtf8(text.readAll()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
     QCoreApplication::processEvents();
     const QPixmap helpShot = help->grab();

@@ -1,9 +1,9 @@
 #pragma once
 #include <QString>
 
-// What hosting and joining need of the installed GTA2, as the main window keeps it: its folder
+// What hosting and joining need of the installed GTA2, as the installation keeps it: its folder
 // and release, the steps that may need the user (choosing the folder) and the writes of GTA2's
-// network settings. The window answers these; the controllers never touch a widget.
+// network settings. Gta2Installation answers these; the controllers never touch a widget.
 class Gta2Access {
 public:
     virtual ~Gta2Access() = default;
@@ -28,11 +28,4 @@ public:
     // Writes GTA2's network values for joinAddress (empty: none) and the player name. Reports
     // its own failures and returns normally.
     virtual void writeNetworkSettings(const QString& joinAddress) = 0;
-};
-
-// Who the user is to other players while hosting.
-struct HostIdentity {
-    QString countryCode;  // as stored ("E1", "-", "FFFF", "FFFFFFFF", or empty)
-    QString countryName;  // shown in the user's own row of the game list
-    bool behindRouter = true;
 };
