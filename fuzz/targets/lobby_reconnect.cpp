@@ -160,6 +160,11 @@ private:
             ended = true;
             lastEnd = end;
             events << QStringLiteral("disconnected");
+            // The server's reason for a close is its ERROR line on this connection, never one
+            // an earlier connection heard.
+            FUZZ_CHECK(end.kind != LobbyEndKind::ServerClosed || end.detail.isEmpty() ||
+                           fedThisConnection.toUpper().contains("ERROR"),
+                       describe("a close with an old reason: " + end.detail));
             FUZZ_CHECK(users.rowCount() == 0, describe("users left listed at the end"));
             FUZZ_CHECK(games.rowCount() == 0, describe("games left listed at the end"));
             FUZZ_CHECK(session.heldLineCount() == 0 && !session.hasLinesToHandleNow(), describe("lines held at the end"));
@@ -191,6 +196,7 @@ private:
         session.setLoginDeadlineMs(60000);
         connectionOpen = true;
         ended = false;
+        fedThisConnection.clear();
         session.beginLoginForTesting(aliceLogin());
         const QByteArray sent = session.takeSentForTesting();
         FUZZ_CHECK(sent.startsWith("NICK alice\r\nUSER alice "), describe("login lines: " + QString::fromLatin1(sent)));
@@ -204,6 +210,7 @@ private:
             const quint32 roll = plan.next();
             const qsizetype length = qMin(bytes.size() - at, (roll % 4 == 0) ? qsizetype(roll % 5) : qsizetype(roll % 600));
             session.feedForTesting(bytes.mid(at, length));
+            fedThisConnection += bytes.mid(at, length);
             at += length;
             for (quint32 answers = plan.next() % 4; answers > 0 && answerOne(); --answers) {
             }
@@ -395,6 +402,7 @@ private:
     GameListModel games;
     GameListFeed feedOfGames{games, session};
     QStringList events;
+    QByteArray fedThisConnection;
     bool connectionOpen = false;
     bool ended = false;
     bool linkUp = true;
