@@ -32,6 +32,7 @@
 #include "ScriptedServices.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -57,6 +58,16 @@ QString addressOf(const QString& name)
 
 QString pingOf(const QString& address) { return mix(address) % 3 == 0 ? QStringLiteral("-") : QString::number(mix(address) % 400 + 1); }
 
+// Names the signal it heard.
+class SignalNames : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QString&)> heard;
+
+public slots:
+    void fired() { heard(QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name())); }
+};
+
 struct Plan {
     quint32 state;
     quint32 next()
@@ -71,7 +82,7 @@ const QByteArray kFreshLogin = ":irc.test.local 001 alice :Welcome to the lobby\
                                ":alice!~a@203.0.113.7 JOIN :#lobby\r\n"
                                ":irc.test.local 353 alice = #lobby :alice @bob\r\n"
                                ":irc.test.local 366 alice #lobby :End of NAMES list\r\n";
-const QStringList kFreshLoginEvents = {"connected", "greeting ended", "joined alice self", "names alice bob",
+const QStringList kFreshLoginEvents = {"connected", "greeting ended", "userJoined", "names alice bob",
                                        "login complete"};
 
 LobbyLogin aliceLogin()
@@ -176,18 +187,17 @@ private:
                          [add](const QStringList& nicks) { add(QStringLiteral("names ") + nicks.join(u' ')); });
         QObject::connect(&session, &LobbySession::loginComplete, &session, [add] { add(QStringLiteral("login complete")); });
         QObject::connect(&session, &LobbySession::nickRefused, &session, [add] { add(QStringLiteral("nick refused")); });
-        QObject::connect(&session, &LobbySession::userJoined, &session, [add](const QString& nick, const HostFacts&, bool self) {
-            add(QStringLiteral("joined ") + nick + (self ? QStringLiteral(" self") : QString()));
-        });
-        QObject::connect(&session, &LobbySession::userLeft, &session, [add](const QString& nick) { add(QStringLiteral("left ") + nick); });
-        QObject::connect(&session, &LobbySession::userRenamed, &session,
-                         [add](const QString& from, const QString& to) { add(QStringLiteral("renamed %1 %2").arg(from, to)); });
-        QObject::connect(&session, &LobbySession::kickedOut, &session, [add] { add(QStringLiteral("kicked")); });
-        QObject::connect(&session, &LobbySession::announcement, &session,
-                         [add](const QString& nick) { add(QStringLiteral("game ") + nick); });
-        QObject::connect(&session, &LobbySession::gameClosed, &session, [add](const QString& nick) { add(QStringLiteral("closed ") + nick); });
-        QObject::connect(&session, &LobbySession::joinNotice, &session, [add](const QString& nick) { add(QStringLiteral("join notice ") + nick); });
-        QObject::connect(&session, &LobbySession::whoReply, &session, [add](const QString& nick) { add(QStringLiteral("who ") + nick); });
+        // Every other signal comes from a line of the server: heard by its name, whatever it carries.
+        signalNames.heard = add;
+        const QMetaObject& meta = LobbySession::staticMetaObject;
+        const QMetaMethod fired = signalNames.metaObject()->method(signalNames.metaObject()->indexOfSlot("fired()"));
+        const QList<QByteArray> typed = {"statusChanged", "chatLine",      "connected",     "disconnected",
+                                         "greetingEnded", "namesReceived", "loginComplete", "nickRefused"};
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod signal = meta.method(i);
+            if (signal.methodType() == QMetaMethod::Signal && !typed.contains(signal.name()))
+                QObject::connect(&session, signal, &signalNames, fired);
+        }
         QObject::connect(&session, &LobbySession::statusChanged, &session, [this](LobbyStatus status) { lastStatus = status; });
     }
 
@@ -401,6 +411,7 @@ private:
     UserListModel users;
     GameListModel games;
     GameListFeed feedOfGames{games, session};
+    SignalNames signalNames;
     QStringList events;
     QByteArray fedThisConnection;
     bool connectionOpen = false;
@@ -433,3 +444,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
+
+#include "lobby_reconnect.moc"
