@@ -96,14 +96,7 @@ LobbySession::~LobbySession()
 void LobbySession::open(const LobbyLogin& login)
 {
     d->timTimeout->start();
-    // A new attempt: whatever an earlier connection left behind must not count for this one.
-    d->closeSocket();
-    d->lobbyConnected = false;
-    d->loginShown = false;
-    d->serverReason.clear();
-    d->failureText.clear();
-    d->nickMarks = kDefaultNickMarks.toString();
-    d->login = login;
+    d->beginAttempt(login);
     if (login.tls && !d->startTls())
         return;
     const QString target = login.address.isEmpty() ? login.host : login.address;
@@ -113,6 +106,23 @@ void LobbySession::open(const LobbyLogin& login)
                                           QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
     else
         d->socket->connectToHost(target, login.port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+}
+
+void LobbySession::Private::beginAttempt(const LobbyLogin& newLogin)
+{
+    // A new attempt: whatever an earlier connection left behind must not count for this one.
+    closeSocket();
+    lobbyConnected = false;
+    loginShown = false;
+    serverReason.clear();
+    failureText.clear();
+    nickMarks = kDefaultNickMarks.toString();
+    login = newLogin;
+}
+
+bool LobbySession::Private::linkUp() const
+{
+    return linkWithoutSocket || socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool LobbySession::Private::startTls()
@@ -214,6 +224,8 @@ LobbyStatus LobbySession::Private::currentStatus() const
 {
     if (trouble)
         return *trouble;
+    if (linkWithoutSocket)
+        return LobbyStatus::Connected;
     switch (socket->state()) {
     case QAbstractSocket::UnconnectedState: return LobbyStatus::Disconnected;
     case QAbstractSocket::BoundState: return LobbyStatus::Open;
@@ -256,7 +268,7 @@ void LobbySession::Private::statusTick()
 void LobbySession::Private::watchLink()
 {
     // Before the greeting ended, the login deadline watches the server.
-    if (!lobbyConnected || timLogin->isActive() || socket->state() != QAbstractSocket::ConnectedState)
+    if (!lobbyConnected || timLogin->isActive() || !linkUp())
         return;
     const qint64 now = linkClock.elapsed();
     if (ownPingSentMs >= 0) {
@@ -326,6 +338,7 @@ void LobbySession::Private::closeSocket()
     // After a close by the server the device is still open for its last bytes: close it, so
     // nothing of the old connection is read as part of the next.
     socket->close();
+    linkWithoutSocket.reset();
     trouble.reset();
     failureToShow.reset();
     tlsRefusal.clear();
@@ -342,6 +355,10 @@ void LobbySession::Private::closeSocket()
 void LobbySession::send(const QString& line)
 {
     const QByteArray bytes = toAnsi(line + QStringLiteral("\r\n"));
+    if (d->linkWithoutSocket) {
+        d->linkWithoutSocket->append(bytes);
+        return;
+    }
     // During a handshake the socket would hold the line back until encrypted; it is refused
     // instead, like any line before the connection is up.
     if (d->socket->state() != QAbstractSocket::ConnectedState || d->inHandshake() ||
@@ -391,3 +408,23 @@ void LobbySession::setDeadLinkTimesMs(int quietMs, int answerMs)
 }
 void LobbySession::setLossAdviceShown(bool shown) { d->lossAdviceShown = shown; }
 void LobbySession::assumeLoginForTesting(const LobbyLogin& login) { d->login = login; }
+
+void LobbySession::beginLoginForTesting(const LobbyLogin& login)
+{
+    d->beginAttempt(login);
+    d->linkWithoutSocket = QByteArray();
+    d->socketConnected();
+}
+
+void LobbySession::loseLinkForTesting(bool serverClosed)
+{
+    if (!d->linkWithoutSocket)
+        return;
+    d->linkWithoutSocket.reset();
+    d->socketFailed(serverClosed ? QAbstractSocket::RemoteHostClosedError : QAbstractSocket::NetworkError);
+}
+
+QByteArray LobbySession::takeSentForTesting()
+{
+    return d->linkWithoutSocket ? std::exchange(*d->linkWithoutSocket, QByteArray()) : QByteArray();
+}

@@ -112,6 +112,15 @@ public:
     // Takes the login (own nick, channel) as open() would, without opening a connection, so
     // fed lines are read as this user's (fuzzers and benchmarks).
     void assumeLoginForTesting(const LobbyLogin& login);
+    // Starts an attempt as open() does, over a link without a socket that counts as connected:
+    // the login goes out (kept for takeSentForTesting) and fed lines are read as the server's
+    // on it, until the connection ends (fuzzers).
+    void beginLoginForTesting(const LobbyLogin& login);
+    // That link fails as a socket reports it: closed by the server, or broken. The status tick
+    // ends the connection, as after a real failure.
+    void loseLinkForTesting(bool serverClosed);
+    // What the session sent over that link since the last call.
+    QByteArray takeSentForTesting();
 
 signals:
     // The status tick (once a second) found a new status; Closing and Error run Disconnect

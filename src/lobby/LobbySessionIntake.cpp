@@ -130,7 +130,7 @@ void LobbySession::Private::admit(ReceivedLine line)
     // and the server drops a client that does not answer in time.
     if (const std::optional<QString> pong = keepAliveReply(line)) {
         // Lines still read after the server closed the connection need no answer.
-        if (socket->state() == QAbstractSocket::ConnectedState)
+        if (linkUp())
             q->send(*pong);
     } else if (line.command == LobbyCommand::Error) {
         // Said just before the server closes: the close is reported with it, whatever lines

@@ -64,6 +64,8 @@ struct LobbySession::Private {
     QString tlsRefusal;
     // The socket failed during an encrypted connection's handshake.
     bool handshakeFailed = false;
+    // The link of beginLoginForTesting, with what was sent over it; none once it ends.
+    std::optional<QByteArray> linkWithoutSocket;
 
     LineReader reader;
     LineQueue lines;
@@ -75,6 +77,8 @@ struct LobbySession::Private {
     void show(const QString& text, ChatLineKind kind) { emit q->chatLine(text, kind); }
 
     // The connection (LobbySession.cpp).
+    void beginAttempt(const LobbyLogin& newLogin);
+    bool linkUp() const;
     void socketConnected();
     bool startTls();
     void refuseTls(const QString& why);
