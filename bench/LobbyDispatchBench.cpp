@@ -63,9 +63,10 @@ int main(int argc, char** argv)
     const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
     DetachedProgramRunner runner;
     {
-        Settings settings;
+        const std::unique_ptr<RegistryStore> store = createSystemRegistryStore(home.path());
+        Settings settings(*store);
         SystemNotificationArea tray{QIcon(), QIcon()};
-        SkelmarCore core(settings, CoreServices{lookup, pings, dialogs, *windows, runner, RegistryStore::shared(), tray, nullptr, std::nullopt, nullptr, {}});
+        SkelmarCore core(settings, CoreServices{lookup, pings, dialogs, *windows, runner, *store, tray, nullptr, std::nullopt, nullptr, {}});
         frmSkelmar w(core);
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));

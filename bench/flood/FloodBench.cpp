@@ -23,8 +23,10 @@
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
 #include "settings/Settings.h"
+#include "common/SkelmarHome.h"
 #include "core/SkelmarCore.h"
 #include "settings/RegistryStore.h"
+#include "common/SkelmarHome.h"
 #include "core/SkelmarCore.h"
 #include "settings/RegistryStore.h"
 #include "shell/frmSkelmar.h"
@@ -77,7 +79,7 @@ bool limitOpenFiles()
 class SkelmarSide {
 public:
     SkelmarSide()
-        : core_(settings_, CoreServices{lookup_, pings_, dialogs_, *windows_, runner_, RegistryStore::shared(), tray_, nullptr, std::nullopt, nullptr, {}})
+        : core_(settings_, CoreServices{lookup_, pings_, dialogs_, *windows_, runner_, *store_, tray_, nullptr, std::nullopt, nullptr, {}})
         , window_(core_)
     {
         window_.endProcess = [] {};
@@ -127,7 +129,8 @@ public:
     CountingPings& pings() { return pings_; }
 
 private:
-    Settings settings_;
+    std::unique_ptr<RegistryStore> store_ = createSystemRegistryStore(skelmarHome());
+    Settings settings_{*store_};
     ThreadedNameLookup lookup_;
     CountingPings pings_;
     PrintedDialogs dialogs_;

@@ -130,11 +130,12 @@ int main(int argc, char** argv)
     const std::unique_ptr<DesktopNotifications> notifications =
         createSystemDesktopNotifications(QApplication::applicationName(), notificationPicture());
     SystemNotificationArea tray(appIcon(), QIcon(appIconAlternatePixmap(32)));
-    RegistryStore& store = RegistryStore::shared();
+    const std::unique_ptr<RegistryStore> registry = createSystemRegistryStore(home);
+    RegistryStore& store = *registry;
     CoreServices services{lookup, pings, dialogs, *windows, runner, store, tray, keyGrab.get(), std::nullopt,
                           notifications.get(), {}};
 
-    Settings settings(&store);
+    Settings settings(store);
     SkelmarCore core(settings, services);
     frmSkelmar window(core);
     // When pings cannot work at all, the chat view says why (once), instead of every ping

@@ -19,7 +19,7 @@ const QString kDefaultPlayerName = QStringLiteral("GTA2Guy");
 } // namespace
 
 Gta2Installation::Gta2Installation(RegistryStore& store, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), registry_(&store), dialogs_(dialogs)
+    : QObject(parent), registry_(store), dialogs_(dialogs)
 {
 }
 

@@ -74,10 +74,8 @@ public:
     // words and naming the file ("No space left on device while writing /home/a/registry.reg");
     // empty when the store cannot tell. Valid until the next change.
     virtual QString failureReason() const { return {}; }
-
-    // The process-wide store every cRegistry uses unless given another: the platform's
-    // registry on Windows, otherwise the file store at $SKELMAR_HOME/registry.reg.
-    static RegistryStore& shared();
-    // Replaces the shared store (tests, or a home chosen after start).
-    static void setShared(std::unique_ptr<RegistryStore> store);
 };
+
+// The system's store for the user whose Skelmar home is `home`: the registry on Windows,
+// otherwise the file home/registry.reg. Made once in main() and handed to whoever needs it.
+std::unique_ptr<RegistryStore> createSystemRegistryStore(const QString& home);

@@ -61,7 +61,7 @@ int checkSlot(Settings::Check which) { return int(which); }
 
 } // namespace
 
-Settings::Settings(RegistryStore* store, QObject* parent) : QObject(parent), registry_(store) {}
+Settings::Settings(RegistryStore& store, QObject* parent) : QObject(parent), registry_(store) {}
 
 Settings::~Settings() = default;
 

@@ -30,8 +30,8 @@ public:
     static constexpr int PingMaxLength = 3;
     static constexpr int ProxyPortMaxLength = 5;
 
-    // `store` is not owned; nullptr is the program's shared store.
-    explicit Settings(RegistryStore* store = nullptr, QObject* parent = nullptr);
+    // `store` is not owned and must outlive the settings.
+    explicit Settings(RegistryStore& store, QObject* parent = nullptr);
     ~Settings() override;
 
     // Loads the values unless that has been done (or tried) since the last discardEdits().

@@ -66,12 +66,9 @@ QString describeForError(const Variant& v)
 
 } // namespace
 
-cRegistry::cRegistry(RegistryStore* store) : store_(store) {}
+cRegistry::cRegistry(RegistryStore& store) : store_(store) {}
 
-RegistryStore& cRegistry::store() const
-{
-    return store_ ? *store_ : RegistryStore::shared();
-}
+RegistryStore& cRegistry::store() const { return store_; }
 
 AppError cRegistry::error(qint32 number, const QString& description) const
 {

@@ -12,7 +12,8 @@
 // source "<executable>.cRegistry".
 class cRegistry {
 public:
-    explicit cRegistry(RegistryStore* store = nullptr);
+    // `store` is not owned and must outlive this object.
+    explicit cRegistry(RegistryStore& store);
 
     // Plain accessors.
     qint32 ClassKey() const { return classKey_; }
@@ -61,7 +62,7 @@ private:
     AppError error(qint32 number, const QString& description) const;
     RegistryStore& store() const;
 
-    RegistryStore* store_;
+    RegistryStore& store_;
     qint32 classKey_ = 0;
     QString sectionKey_;
     QString valueKey_;

@@ -61,7 +61,7 @@ protected:
     QTemporaryDir home;
     QString gta2Folder;
     MemoryRegistryStore store;
-    Settings settings{&store};
+    Settings settings{store};
     RecordingNotificationArea area;
     RecordingWaveOutput* sound = nullptr;
     std::unique_ptr<TrayAlerts> alerts;

@@ -17,13 +17,13 @@ namespace launch_test {
 // then the values without one.
 inline void writeForJoining(RegistryStore& store, const QString& address, const QString& playerName)
 {
-    cRegistry registry(&store);
+    cRegistry registry(store);
     writeGta2NetworkValues(registry, address, playerName);
 }
 
 inline void writeForHosting(RegistryStore& store, const QString& playerName)
 {
-    cRegistry registry(&store);
+    cRegistry registry(store);
     forgetGta2HostAddress(registry);
     writeGta2NetworkValues(registry, QString(), playerName);
 }

@@ -49,7 +49,7 @@ protected:
     }
 
     MemoryRegistryStore store;
-    cRegistry registry{&store};
+    cRegistry registry{store};
 };
 
 const QStringList kAddressValues = {"TCPIPAddrStringd", "TCPIPAddrStrings", "UseConnectiond",

@@ -301,7 +301,7 @@ TEST(RouterPortsSetting, OnByDefaultAndStoredAsTextOnceChosen)
         EXPECT_EQ(data.type, regtype::Sz);
         return QString::fromLatin1(data.bytes).remove(QChar(0));
     };
-    Settings settings(&store);
+    Settings settings(store);
     EXPECT_TRUE(settings.openRouterPorts());
     settings.save();
     EXPECT_EQ(stored(), QStringLiteral("(none)")) << "an unchosen default is not written";

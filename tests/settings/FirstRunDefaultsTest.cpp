@@ -102,7 +102,7 @@ using FirstRunSources = SettingsTest;
 
 TEST_F(FirstRunSources, StoredNationComesBeforeTheLocale)
 {
-    cRegistry reg(store);
+    cRegistry reg(*store);
     env.set("LC_ALL", "en_US.UTF-8");
     EXPECT_EQ(firstRunNation(reg), QStringLiteral("244"));
 
@@ -112,7 +112,7 @@ TEST_F(FirstRunSources, StoredNationComesBeforeTheLocale)
 
 TEST_F(FirstRunSources, LocaleGivesTheNationOfItsTerritory)
 {
-    cRegistry reg(store);
+    cRegistry reg(*store);
     const struct {
         const char* locale;
         const char* nation;
@@ -125,7 +125,7 @@ TEST_F(FirstRunSources, LocaleGivesTheNationOfItsTerritory)
 
 TEST_F(FirstRunSources, StoredProxyComesBeforeTheEnvironment)
 {
-    cRegistry reg(store);
+    cRegistry reg(*store);
     env.set("http_proxy", "http://from-env:3128/");
 
     std::optional<FirstRunProxy> p = firstRunProxy(reg);
@@ -143,7 +143,7 @@ TEST_F(FirstRunSources, StoredProxyComesBeforeTheEnvironment)
 // A stored server of "1" or "" sets no proxy; off Windows the environment may still name one.
 TEST_F(FirstRunSources, UnusableStoredProxyFallsBackToTheEnvironment)
 {
-    cRegistry reg(store);
+    cRegistry reg(*store);
     for (const char* stored : {"1", " 1 ", ""}) {
         store->putText(hkey::CurrentUser, InternetKey, QStringLiteral("ProxyServer"), QString::fromLatin1(stored));
         EXPECT_FALSE(firstRunProxy(reg)) << '"' << stored << '"';

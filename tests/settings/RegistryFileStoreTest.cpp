@@ -406,31 +406,14 @@ TEST_F(RegistryFileStoreTest, AStorePathThatCannotBeReadIsNeverWrittenOver)
     EXPECT_EQ(readFile(folder.file() + QStringLiteral("/inside")), QByteArray("mine"));
 }
 
-// ---- the shared store ----
+// ---- the system's store ----
 
-TEST(RegistrySharedStoreTest, TheSharedStoreIsTheFileInTheHomeMadeOnFirstUse)
+TEST(RegistrySystemStoreTest, TheSystemStoreIsTheFileInTheHomeItIsGiven)
 {
     QTemporaryDir home;
-    const QByteArray savedHome = qgetenv("SKELMAR_HOME");
-    qputenv("SKELMAR_HOME", QFile::encodeName(home.path()));
-    RegistryStore::setShared(nullptr);
-
-    RegistryStore& shared = RegistryStore::shared();
-    EXPECT_EQ(&shared, &RegistryStore::shared());
-    ASSERT_EQ(shared.createKey(hkey::LocalMachine, kSection), regstatus::Ok);
+    const std::unique_ptr<RegistryStore> store = createSystemRegistryStore(home.path());
+    ASSERT_EQ(store->createKey(hkey::LocalMachine, kSection), regstatus::Ok);
     EXPECT_TRUE(readFile(home.filePath(QStringLiteral("registry.reg"))).startsWith("REGEDIT4\r\n"));
-
-    StoreFolder other;
-    auto replacement = other.open();
-    FileRegistryStore* raw = replacement.get();
-    RegistryStore::setShared(std::move(replacement));
-    EXPECT_EQ(&RegistryStore::shared(), raw);
-
-    RegistryStore::setShared(nullptr);
-    if (savedHome.isNull())
-        qunsetenv("SKELMAR_HOME");
-    else
-        qputenv("SKELMAR_HOME", savedHome);
 }
 
 } // namespace

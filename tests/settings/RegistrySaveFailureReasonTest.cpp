@@ -135,7 +135,7 @@ TEST_F(RegistrySaveFailureReasonTest, AFullDiskIsNamedInTheErrorOfTheWriteThatMe
         const QString file = storeFile();
         const QStringList answer = onSmallTmpfs(folder.path(), [&] {
             FileRegistryStore store(file);
-            cRegistry reg(&store);
+            cRegistry reg(store);
             reg.setClassKey(hkey::LocalMachine);
             reg.setSectionKey(kSection);
             reg.setValueKey(QStringLiteral("Keep"));
@@ -180,7 +180,7 @@ TEST_F(RegistrySaveFailureReasonTest, AReadOnlyFileSystemIsNamedInTheErrorOfTheW
     const QString file = storeFile();
     const QStringList answer = onSmallTmpfs(folder.path(), [&] {
         FileRegistryStore store(file);
-        cRegistry reg(&store);
+        cRegistry reg(store);
         reg.setClassKey(hkey::LocalMachine);
         reg.setSectionKey(kSection);
         reg.setValueKey(QStringLiteral("Keep"));
@@ -207,7 +207,7 @@ TEST(RegistrySaveFailureReason, ErrorsThatAreNotTheStoresOwnCarryNoStaleReason)
 {
     StoreFolder folder;
     auto store = folder.open();
-    cRegistry reg(store.get());
+    cRegistry reg(*store);
     reg.setClassKey(hkey::LocalMachine);
     reg.setSectionKey(kSection);
     reg.setValueKey(QStringLiteral("Name"));

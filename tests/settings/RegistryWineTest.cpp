@@ -105,7 +105,7 @@ TEST(RegistryWineTest, WineImportsTheStoreAndItsExportReadsBackTheSame)
 
     // Written the way the program writes: through the cursor, plus raw kinds it never makes.
     auto store = folder.open();
-    cRegistry reg(store.get());
+    cRegistry reg(*store);
     reg.setClassKey(hkey::LocalMachine);
     reg.setSectionKey(kKey);
     const auto write = [&](const QString& name, qint32 type, const Variant& v) {

@@ -56,10 +56,9 @@ protected:
 
     void SetUp() override
     {
-        auto memory = std::make_unique<MemoryRegistryStore>();
+        memory = std::make_unique<MemoryRegistryStore>();
         store = memory.get();
-        RegistryStore::setShared(std::move(memory));
-        settings = std::make_unique<Settings>(store);
+        settings = std::make_unique<Settings>(*store);
         env.set("LC_ALL", "C");
         env.unset("http_proxy");
         env.unset("HTTP_PROXY");
@@ -70,16 +69,16 @@ protected:
     // Fresh settings over a fresh store (for tables of cases that each start from nothing).
     void freshStore()
     {
-        auto memory = std::make_unique<MemoryRegistryStore>();
+        memory = std::make_unique<MemoryRegistryStore>();
         store = memory.get();
-        RegistryStore::setShared(std::move(memory));
-        settings = std::make_unique<Settings>(store);
+        settings = std::make_unique<Settings>(*store);
     }
 
     void storeSetting(const QString& name, const QString& text) { store->putText(hkey::LocalMachine, SettingsKey, name, text); }
     std::optional<QString> storedSetting(const QString& name) const { return store->text(hkey::LocalMachine, SettingsKey, name); }
     void storeNation(const QString& nation) { store->putText(hkey::CurrentUser, GeoKey, QStringLiteral("Nation"), nation); }
 
+    std::unique_ptr<MemoryRegistryStore> memory;
     MemoryRegistryStore* store = nullptr;
     std::unique_ptr<Settings> settings;
     ScopedEnvironment env;

@@ -32,7 +32,7 @@ QString source()
 
 class cRegistryTest : public ::testing::Test {
 protected:
-    cRegistryTest() : store(folder.open()), reg(store.get())
+    cRegistryTest() : store(folder.open()), reg(*store)
     {
         reg.setClassKey(hkey::LocalMachine);
         reg.setSectionKey(kSection);
@@ -436,7 +436,7 @@ public:
 TEST_F(cRegistryTest, FailureWhileEnumeratingSectionsIsRaisedAsTheEnumerationError)
 {
     BreakingStore breaking(folder.file());
-    cRegistry r(&breaking);
+    cRegistry r(breaking);
     QStringList names;
     qint32 count = 0;
     const std::optional<AppError> e = errorOf([&] { r.EnumerateSections(names, count); });

@@ -29,10 +29,9 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
-        auto memory = std::make_unique<MemoryRegistryStore>();
+        memory = std::make_unique<MemoryRegistryStore>();
         store = memory.get();
-        RegistryStore::setShared(std::move(memory));
-        settings = std::make_unique<Settings>();
+        settings = std::make_unique<Settings>(*store);
     }
 
     void TearDown() override
@@ -40,7 +39,6 @@ protected:
         window.reset();
         core.reset();
         settings.reset();
-        RegistryStore::setShared(nullptr);
         qunsetenv("SKELMAR_HOME");
     }
 
@@ -83,6 +81,7 @@ protected:
     // start's advice. Call before start().
     void knownGta2Folder() { putSetting("GTA2folder", home.filePath("gta2")); }
 
+    std::unique_ptr<MemoryRegistryStore> memory;
     MemoryRegistryStore* store = nullptr;
     // The store the program keeps GTA2's values in, when not the in-memory one.
     RegistryStore* programStore = nullptr;
