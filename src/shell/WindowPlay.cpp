@@ -106,10 +106,9 @@ void WindowPlay::lstGames_DblClick()
     if (!current.isValid())
         return;
     const GameListModel& games = window_.gameList();
-    const int row = current.row();
-    joining_->lstGames_DblClick(games.data(games.index(row, GameListModel::NameColumn)).toString(),
-                                games.data(games.index(row, GameListModel::VersionColumn)).toString(),
-                                window_.txtNick->text());
+    const QModelIndex game = games.index(current.row(), GameListModel::NameColumn);
+    joining_->lstGames_DblClick(games.data(game, GameListModel::HostNickRole).toString(),
+                                games.data(game, GameListModel::ReleaseRole).toString(), window_.txtNick->text());
 }
 
 void WindowPlay::chkDisable_Click()

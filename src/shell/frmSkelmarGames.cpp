@@ -42,5 +42,5 @@ void frmSkelmar::timerClearOldGames_Timer() { games_->agingTick(); }
 void frmSkelmar::gameListed(const QString& nick, const Announcement& game, const HostFacts& facts)
 {
     joinAddress = facts.address;
-    trappedLobbyEvent([&] { alertForAnnouncement(nick, game.countryIndex, facts.pingText); });
+    trappedLobbyEvent([&] { alertForAnnouncement(nick, game.countryIndex, pingText(facts.pingMs)); });
 }

@@ -6,11 +6,13 @@
 #include "desktop/TrayAlerts.h"
 #include "discovery/BootstrapTarget.h"
 #include "games/GameListModel.h"
+#include "games/GameRowText.h"
 #include "common/Config.h"
 #include "lobby/LobbyConnector.h"
 #include "lobby/LobbyKeeper.h"
 #include "platform/Dialogs.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 #include "lobby/UserListModel.h"
 #include "settings/ProxyPort.h"
 #include "settings/Settings.h"
@@ -29,6 +31,10 @@ void frmSkelmar::wireLobby()
 {
     session_ = new LobbySession(services_.lookup, services_.ping, this);
     session_->setObjectName(QStringLiteral("lobbySession"));
+    // First to hear the session, so what it says comes before what the others do about it.
+    auto* lobbyTexts = new LobbyTexts(*session_, this);
+    lobbyTexts->setObjectName(QStringLiteral("lobbyTexts"));
+    connect(lobbyTexts, &LobbyTexts::chatLine, this, [this](const QString& text) { displaychat(text); });
     connector_ = new LobbyConnector(*session_, this);
     connector_->setObjectName(QStringLiteral("lobbyConnector"));
     // Reconnecting is on unless the settings dialog or skelmar.ini turned it off.
@@ -152,7 +158,7 @@ void frmSkelmar::lobbyDisconnected()
 void frmSkelmar::userJoined(const QString& nick, const HostFacts& facts)
 {
     joinAddress = facts.address;
-    trappedLobbyEvent([&] { alertForJoin(nick, facts.pingText); });
+    trappedLobbyEvent([&] { alertForJoin(nick, pingText(facts.pingMs)); });
 }
 
 void frmSkelmar::trappedLobbyEvent(const std::function<void()>& handler)
