@@ -11,6 +11,7 @@
 #include "discovery/ThreadedNameLookup.h"
 #include "ping/PingService.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     ThreadedNameLookup lookup;
     InstantPings pings;
     LobbySession session(lookup, pings);
+    LobbyTexts texts(session); // first to hear the session, as in the window
 
     // What a window would follow: counts, so nothing is optimised away.
     qsizetype namesSeen = 0;
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     QObject::connect(&session, &LobbySession::userJoined, [&] { ++joins; });
     QObject::connect(&session, &LobbySession::userLeft, [&] { ++leaves; });
     QObject::connect(&session, &LobbySession::chatLine, [&](const QString& text, ChatLineKind) { lastChat = text; });
+    QObject::connect(&texts, &LobbyTexts::chatLine, [&](const QString& text, ChatLineKind) { lastChat = text; });
 
     QTcpServer listener;
     if (!listener.listen(QHostAddress::LocalHost, 0)) {

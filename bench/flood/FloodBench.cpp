@@ -19,6 +19,7 @@
 
 #include "discovery/ThreadedNameLookup.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 #include "platform/Dialogs.h"
 #include "platform/ForeignWindows.h"
 #include "platform/ProgramRunner.h"
@@ -88,7 +89,9 @@ public:
         window_.show();
         // The line behind each PING says when everything before it is in the chat view; the
         // view takes a turn's lines at the end of the turn, so the time is taken after it.
-        QObject::connect(&core_.session(), &LobbySession::chatLine, &window_, [this](const QString& text) {
+        // Channel lines reach the chat view through the window's lobby texts.
+        auto* texts = core_.findChild<LobbyTexts*>(QStringLiteral("lobbyTexts"));
+        QObject::connect(texts, &LobbyTexts::chatLine, &window_, [this](const QString& text) {
             // Checked cheaply: this runs for every chat line of the floods.
             if (!text.endsWith(QLatin1String(" done")) || !text.contains(QLatin1String("> drain ")))
                 return;

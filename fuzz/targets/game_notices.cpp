@@ -18,6 +18,7 @@
 
 #include "common/AnsiCodePage.h"
 #include "games/GameNotices.h"
+#include "games/GameRowText.h"
 #include "games/GameTable.h"
 #include "games/GameVersionCodes.h"
 #include "lobby/LobbyLine.h"
@@ -52,9 +53,10 @@ QString describe(const GameTable& table)
         const GameRow& r = table.row(i);
         if (r == GameRow{})
             continue;
+        const GameCells c = gameRowCells(r);
         out += QStringLiteral("\n  %1: %2 | %3 | %4 | %5 | %6")
                    .arg(i)
-                   .arg(fuzz::shown(r.name), r.version, r.country, r.age, r.ping);
+                   .arg(fuzz::shown(c.name), c.version, c.country, c.age, c.ping);
     }
     return out;
 }
@@ -71,7 +73,7 @@ bool isNick(const QString& nick) { return !nick.isEmpty() && !nick.contains(QLat
 int filledRows(const GameTable& t, int limit = GameTable::RowCount)
 {
     int n = 0;
-    while (n < limit && !t.row(n).name.isEmpty())
+    while (n < limit && !t.row(n).hostNick.isEmpty())
         ++n;
     return n;
 }
@@ -89,17 +91,17 @@ void checkTable(const Window& w, const QString& step)
             FUZZ_CHECK(r == GameRow{}, QStringLiteral("row %1 after the last game is not empty").arg(i) + where());
             continue;
         }
-        const QStringView nick = r.name.endsWith(kRouterSuffix) ? QStringView(r.name).chopped(kRouterSuffix.size()) : QStringView(r.name);
+        const QStringView nick = r.hostNick;
+        const GameCells c = gameRowCells(r);
         FUZZ_CHECK(!nick.isEmpty() && !nick.contains(QLatin1Char(' ')), where());
-        FUZZ_CHECK(hostNickOfGameName(r.name) == nick, where());
+        FUZZ_CHECK(c.name == (r.behindRouter ? r.hostNick + kRouterSuffix : r.hostNick), where());
         FUZZ_CHECK(!hosts.contains(nick), QStringLiteral("host listed twice: ") + nick.toString() + where());
         hosts.append(nick);
-        bool numeric = false;
-        const int age = r.age.toInt(&numeric);
-        FUZZ_CHECK(numeric && age >= 0 && age <= GameTable::TimeToLive && r.age == QString::number(age), where());
-        FUZZ_CHECK(kVersionTexts.contains(r.version), where());
-        FUZZ_CHECK(r.country == QLatin1String("-") || r.country == kOwnCountry || knownCountries().contains(r.country), where());
-        FUZZ_CHECK(!r.ping.isEmpty() && r.ping != QLatin1String("0"), where());
+        FUZZ_CHECK(r.age >= 0 && r.age <= GameTable::TimeToLive && c.age == QString::number(r.age), where());
+        FUZZ_CHECK(kVersionTexts.contains(c.version), where());
+        FUZZ_CHECK(c.country == QLatin1String("-") || c.country == kOwnCountry || knownCountries().contains(c.country), where());
+        FUZZ_CHECK(!r.pingMs || *r.pingMs > 0, where());
+        FUZZ_CHECK(!c.ping.isEmpty() && c.ping != QLatin1String("0"), where());
     }
     FUZZ_CHECK(t.rowsForDisplay().size() == qMin(filled, GameTable::ShownRowCount), where());
 }
@@ -107,7 +109,7 @@ void checkTable(const Window& w, const QString& step)
 bool listed(const GameTable& t, const QString& nick)
 {
     for (int i = 0, n = filledRows(t); i < n; ++i)
-        if (hostNickOfGameName(t.row(i).name) == nick)
+        if (t.row(i).hostNick == nick)
             return true;
     return false;
 }
@@ -146,11 +148,10 @@ void notice(Window& w, const LobbyLine& line, const QString& rawLine, quint32 pi
         return;
     }
     const GameRow& top = w.table.row(0);
-    FUZZ_CHECK(top.name == (game->behindRouter ? line.prefixNick + kRouterSuffix : line.prefixNick) && top.age == QLatin1String("0"),
-               describe(w.table));
+    FUZZ_CHECK(top.hostNick == line.prefixNick && top.behindRouter == game->behindRouter && top.age == 0, describe(w.table));
     (void)announcerHost(rawLine);
-    const QString ping = pingSeed % 5 == 0 ? QStringLiteral("-") : QString::number(pingSeed % 1200);
-    FUZZ_CHECK(w.table.setPing(line.prefixNick, ping == QLatin1String("0") ? QStringLiteral("-") : ping), describe(w.table));
+    const std::optional<int> ping = pingSeed % 5 == 0 ? std::nullopt : std::optional<int>(int(pingSeed % 1200));
+    FUZZ_CHECK(w.table.setPing(line.prefixNick, ping), describe(w.table));
     if (w.skipNextRedisplay)
         w.skipNextRedisplay = false;
     else
@@ -178,7 +179,7 @@ void agingTicks(Window& w, int count)
         const int shown = w.table.shownCount();
         const AgingTickResult tick = w.table.agingTick();
         if (tick.gameRemoved) {
-            FUZZ_CHECK(!tick.removedName.isEmpty() && !listed(w.table, hostNickOfGameName(tick.removedName)),
+            FUZZ_CHECK(!tick.removedNick.isEmpty() && !listed(w.table, tick.removedNick),
                        tick.removedName + describe(w.table));
             w.rebuildlist();
         } else {
@@ -203,7 +204,7 @@ void ownGame(Window& w, const QString& args)
     const QString version = ownGameVersionText(QStringView(args).mid(1, 1));
     const QString nick = args.mid(2);
     if (w.table.addOwnGame(nick, router, version, kOwnCountry)) {
-        FUZZ_CHECK(w.table.row(0).name == (router ? nick + kRouterSuffix : nick), describe(w.table));
+        FUZZ_CHECK(w.table.row(0).hostNick == nick && w.table.row(0).behindRouter == router, describe(w.table));
         w.rebuildlist();
     } else {
         FUZZ_CHECK(!isNick(nick), fuzz::shown(nick));
@@ -267,11 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const qsizetype blank = args.indexOf(QLatin1Char(' '));
             const QString nick = blank < 0 ? args : args.left(blank);
             const bool wasListed = listed(w.table, nick);
-            // A measured ping is a number of milliseconds or "-"; never nothing.
-            QString ping = blank < 0 ? QString() : args.mid(blank + 1).left(8);
-            if (ping.isEmpty())
-                ping = QStringLiteral("-");
-            const bool stored = w.table.setPing(nick, ping);
+            // A measured ping is a number of milliseconds (any number the input gives) or none.
+            bool numeric = false;
+            const int ms = blank < 0 ? 0 : args.mid(blank + 1).left(8).toInt(&numeric);
+            const bool stored = w.table.setPing(nick, numeric ? std::optional<int>(ms) : std::nullopt);
             FUZZ_CHECK(stored == (wasListed && isNick(nick)), fuzz::shown(nick) + describe(w.table));
             break;
         }

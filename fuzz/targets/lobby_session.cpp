@@ -18,6 +18,7 @@
 #include "games/GameNotices.h"
 #include "lobby/LineReader.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 
 #include "ScriptedServices.h"
 
@@ -66,13 +67,16 @@ struct Plan {
 // What the session said, one entry per signal, in order.
 class Recording : public QObject {
 public:
-    explicit Recording(LobbySession& session)
+    // The chat's texts are heard first, as the window makes them.
+    explicit Recording(LobbySession& session) : texts(session)
     {
         const auto add = [this](QString entry) { events << entry; };
-        connect(&session, &LobbySession::chatLine, this, [add](const QString& text, ChatLineKind kind) {
+        const auto chat = [add](const QString& text, ChatLineKind kind) {
             FUZZ_CHECK(text.size() <= LineReader::MaxLineLength + 512, fuzz::shown(text));
             add(QStringLiteral("chat %1 %2").arg(int(kind)).arg(text));
-        });
+        };
+        connect(&session, &LobbySession::chatLine, this, chat);
+        connect(&texts, &LobbyTexts::chatLine, this, chat);
         connect(&session, &LobbySession::disconnected, this, [this, add] {
             ++disconnects;
             add(QStringLiteral("disconnected"));
@@ -81,9 +85,13 @@ public:
         connect(&session, &LobbySession::namesReceived, this,
                 [add](const QStringList& nicks) { add(QStringLiteral("names ") + nicks.join(u'\n')); });
         connect(&session, &LobbySession::loginComplete, this, [add] { add(QStringLiteral("login complete")); });
-        connect(&session, &LobbySession::nickRefused, this, [add] { add(QStringLiteral("nick refused")); });
+        connect(&session, &LobbySession::nickRefused, this,
+                [add](LoginRefusal why) { add(QStringLiteral("nick refused %1").arg(int(why))); });
+        connect(&session, &LobbySession::messageReceived, this,
+                [add](const QString& text, bool inChannel) { add(QStringLiteral("message %1 %2").arg(inChannel).arg(text)); });
         connect(&session, &LobbySession::userJoined, this, [add](const QString& nick, const HostFacts& facts, bool self) {
-            add(QStringLiteral("joined %1 %2 %3 %4 %5").arg(nick, facts.address).arg(facts.pinged).arg(facts.pingText).arg(self));
+            add(QStringLiteral("joined %1 %2 %3 %4 %5").arg(nick, facts.address).arg(facts.pinged).arg(facts.pingMs.value_or(-1)).arg(self));
+            FUZZ_CHECK(!facts.pingMs || *facts.pingMs > 0, nick);
         });
         connect(&session, &LobbySession::userLeft, this,
                 [add](const QString& nick, UserLeaving how) { add(QStringLiteral("left %1 %2").arg(nick).arg(int(how))); });
@@ -93,12 +101,13 @@ public:
         connect(&session, &LobbySession::kickedOut, this, [add](const QString& reason) { add(QStringLiteral("kicked ") + reason); });
         connect(&session, &LobbySession::announcement, this,
                 [add](const QString& nick, const Announcement& game, const HostFacts& facts) {
-                    FUZZ_CHECK(!facts.pingText.isEmpty(), nick);
+                    FUZZ_CHECK(facts.pinged && (!facts.pingMs || *facts.pingMs > 0), nick);
                     add(QStringLiteral("game %1 %2 %3 %4 %5 %6")
                             .arg(nick, game.versionText)
                             .arg(game.behindRouter)
                             .arg(game.countryIndex.value_or(-1))
-                            .arg(facts.address, facts.pingText));
+                            .arg(facts.address)
+                            .arg(facts.pingMs.value_or(-1)));
                 });
         connect(&session, &LobbySession::gameClosed, this, [add](const QString& nick) { add(QStringLiteral("closed ") + nick); });
         connect(&session, &LobbySession::joinNotice, this, [add](const QString& nick, bool behindRouter) {
@@ -109,6 +118,7 @@ public:
         });
     }
 
+    LobbyTexts texts;
     QStringList events;
     int disconnects = 0;
 };

@@ -6,6 +6,7 @@
 #include "desktop/TrayAlerts.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
+#include "games/GameRowText.h"
 #include "gta2/Gta2Installation.h"
 #include "gta2/Gta2Release.h"
 #include "lobby/ChatInput.h"
@@ -13,6 +14,7 @@
 #include "lobby/LobbyConnector.h"
 #include "lobby/LobbyKeeper.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 #include "lobby/UserListModel.h"
 #include "platform/Dialogs.h"
 #include "settings/ProxyPort.h"
@@ -24,6 +26,10 @@ void SkelmarCore::wireLobby()
 {
     session_ = new LobbySession(services_.lookup, services_.ping, this);
     session_->setObjectName(QStringLiteral("lobbySession"));
+    // First to hear the session, so what it says comes before what the others do about it.
+    auto* lobbyTexts = new LobbyTexts(*session_, this);
+    lobbyTexts->setObjectName(QStringLiteral("lobbyTexts"));
+    connect(lobbyTexts, &LobbyTexts::chatLine, this, [this](const QString& text) { say(text); });
     connector_ = new LobbyConnector(*session_, this);
     connector_->setObjectName(QStringLiteral("lobbyConnector"));
     // Reconnecting is on unless the settings dialog or skelmar.ini turned it off.
@@ -60,11 +66,11 @@ void SkelmarCore::wireLobby()
     connect(gameFeed_, &GameListFeed::gameListed, this,
             [this](const QString& nick, const Announcement& game, const HostFacts& facts) {
                 gta2_->setHostAddress(facts.address);
-                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, facts.pingText); });
+                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, pingText(facts.pingMs)); });
             });
     connect(session_, &LobbySession::userJoined, this, [this](const QString& nick, const HostFacts& facts) {
         gta2_->setHostAddress(facts.address);
-        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), facts.pingText); });
+        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), pingText(facts.pingMs)); });
     });
 }
 

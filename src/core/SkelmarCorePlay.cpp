@@ -60,8 +60,9 @@ void SkelmarCore::joinListedGame(int row)
 {
     if (row < 0 || row >= games_->rowCount())
         return;
-    joining_->lstGames_DblClick(games_->data(games_->index(row, GameListModel::NameColumn)).toString(),
-                                games_->data(games_->index(row, GameListModel::VersionColumn)).toString(), nick_);
+    const QModelIndex game = games_->index(row, GameListModel::NameColumn);
+    joining_->lstGames_DblClick(games_->data(game, GameListModel::HostNickRole).toString(),
+                                games_->data(game, GameListModel::ReleaseRole).toString(), nick_);
 }
 
 void SkelmarCore::joinAddress(const QString& address) { joining_->cmdJoin_Click(address); }

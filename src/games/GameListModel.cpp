@@ -1,13 +1,14 @@
 #include "GameListModel.h"
 
 #include "GameNotices.h"
+#include "GameRowText.h"
 
 #include <QTimer>
 #include <climits>
 
 namespace {
 // A game is its host's: the name may gain or lose the router mark and still be the same row.
-QString gameKey(const GameRow& row) { return hostNickOfGameName(row.name); }
+const QString& gameKey(const GameRow& row) { return row.hostNick; }
 } // namespace
 
 GameListModel::GameListModel(QObject* parent) : QAbstractTableModel(parent), agingTimer_(new QTimer(this))
@@ -23,11 +24,11 @@ void GameListModel::startAgeing() { agingTimer_->start(); }
 
 void GameListModel::stopAgeing() { agingTimer_->stop(); }
 
-bool GameListModel::recordAnnouncement(const QString& nick, const Announcement& game, const QString& pingText)
+bool GameListModel::recordAnnouncement(const QString& nick, const Announcement& game, std::optional<int> pingMs)
 {
     if (!table_.recordAnnouncement(nick, game.versionText, game.behindRouter, game.countryIndex))
         return false;
-    table_.setPing(nick, pingText.isEmpty() ? QStringLiteral("-") : pingText);
+    table_.setPing(nick, pingMs);
     showRows(rowsAfterChange());
     return true;
 }
@@ -60,7 +61,7 @@ AgingTickResult GameListModel::agingTick()
     }
     QList<GameRow> rows = table_.rowsForDisplay();
     for (int i = 0; i < rows.size() && i < tick.timeToLive.size(); ++i)
-        rows[i].age = tick.timeToLive.at(i);
+        rows[i].age = GameTable::TimeToLive - rows[i].age;
     showRows(rows);
     return tick;
 }
@@ -130,8 +131,10 @@ void GameListModel::showRows(const QList<GameRow>& rows)
     for (int i = 0; i < rows.size(); ++i) {
         if (shown_.at(i) == rows.at(i))
             continue;
+        const GameCells before = gameRowCells(shown_.at(i));
+        const GameCells after = gameRowCells(rows.at(i));
         for (int c = 0; c < ColumnCount; ++c) {
-            if (cell(shown_.at(i), c) != cell(rows.at(i), c)) {
+            if (cell(before, c) != cell(after, c)) {
                 top = std::min(top, i);
                 bottom = std::max(bottom, i);
                 left = std::min(left, c);
@@ -140,18 +143,23 @@ void GameListModel::showRows(const QList<GameRow>& rows)
         }
     }
     shown_ = rows;
-    if (bottom >= 0)
+    if (bottom < 0)
+        return;
+    // A row keeps its host; its release may change with a new announcement.
+    if (left <= VersionColumn && VersionColumn <= right)
+        emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole, ReleaseRole});
+    else
         emit dataChanged(index(top, left), index(bottom, right), {Qt::DisplayRole});
 }
 
-QString GameListModel::cell(const GameRow& row, int column)
+QString GameListModel::cell(const GameCells& cells, int column)
 {
     switch (column) {
-    case NameColumn: return row.name;
-    case VersionColumn: return row.version;
-    case CountryColumn: return row.country;
-    case TimeColumn: return row.age;
-    case PingColumn: return row.ping;
+    case NameColumn: return cells.name;
+    case VersionColumn: return cells.version;
+    case CountryColumn: return cells.country;
+    case TimeColumn: return cells.age;
+    case PingColumn: return cells.ping;
     default: return QString();
     }
 }
@@ -162,9 +170,23 @@ int GameListModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant GameListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
-    return cell(shown_.at(index.row()), index.column());
+    const GameRow& row = shown_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: return cell(gameRowCells(row), index.column());
+    case HostNickRole: return row.hostNick;
+    case ReleaseRole: return row.release;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> GameListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+    names.insert(HostNickRole, "hostNick");
+    names.insert(ReleaseRole, "release");
+    return names;
 }
 
 QVariant GameListModel::headerData(int section, Qt::Orientation orientation, int role) const

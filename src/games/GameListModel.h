@@ -1,4 +1,5 @@
 #pragma once
+#include "GameRowText.h"
 #include "GameTable.h"
 
 #include <QAbstractTableModel>
@@ -20,6 +21,9 @@ class GameListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, VersionColumn, CountryColumn, TimeColumn, PingColumn, ColumnCount };
+    // What a row is, beside its cells (any column of the row answers them): the host's nick as
+    // the lobby knows it and the release text it announced.
+    enum Role { HostNickRole = Qt::UserRole + 1, ReleaseRole };
 
     explicit GameListModel(QObject* parent = nullptr);
     ~GameListModel() override;
@@ -27,9 +31,9 @@ public:
     const GameTable& table() const { return table_; }
     QTimer* agingTimer() const { return agingTimer_; }
 
-    // A received announcement: the game goes on top with the ping measured for its host ("0"
-    // and an empty text show as "-"). False when the nick can hold no game.
-    bool recordAnnouncement(const QString& nick, const Announcement& game, const QString& pingText);
+    // A received announcement: the game goes on top with the ping measured for its host (none,
+    // or 0 ms, shows as "-"). False when the nick can hold no game.
+    bool recordAnnouncement(const QString& nick, const Announcement& game, std::optional<int> pingMs);
     // The user's own hosted game on top, with no ping.
     bool addOwnGame(const QString& nick, bool behindRouter, const QString& versionText, const QString& countryName);
     // Takes the game of the nick off the list (its close notice, its host quitting or kicked,
@@ -47,6 +51,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
 private:
     // Brings the rows the views see to `rows` with the fewest row signals: removals, moves and
@@ -54,7 +59,7 @@ private:
     void showRows(const QList<GameRow>& rows);
     // The table's shown rows, with the time column as the list shows it after a change.
     QList<GameRow> rowsAfterChange() const;
-    static QString cell(const GameRow& row, int column);
+    static QString cell(const GameCells& cells, int column);
 
     GameTable table_;
     QList<GameRow> shown_;

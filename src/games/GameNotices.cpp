@@ -1,5 +1,6 @@
 #include "GameNotices.h"
 
+#include "GameRowText.h"
 #include "GameVersionCodes.h"
 
 #include <QStringView>
@@ -93,7 +94,7 @@ NoticeKind classifyNotice(const QString& lobbyParams)
 
 QString joinNoticeChatText(const QString& senderNick, bool behindRouter)
 {
-    return senderNick + (behindRouter ? QStringLiteral(" (R)") : QString()) + QStringLiteral(" is trying to join your game");
+    return gameNameText(senderNick, behindRouter) + QStringLiteral(" is trying to join your game");
 }
 
 // Only the notice itself decides: nothing left over from earlier lines takes part, so a line

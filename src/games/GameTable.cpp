@@ -1,12 +1,12 @@
 #include "GameTable.h"
 
+#include "GameRowText.h"
+
 #include "settings/CountryTable.h"
 
 #include <algorithm>
 
 namespace {
-const QString kRouterSuffix = QStringLiteral(" (R)");
-
 // Nicks on the server never hold a blank, and the router mark is written after one; so a text
 // with a blank is nobody's nick, and every name leads back to exactly one nick. That is what
 // keeps a host from ever being listed twice.
@@ -15,15 +15,10 @@ bool isGameNick(const QString& nick)
     return !nick.isEmpty() && !nick.contains(QLatin1Char(' '));
 }
 
-QString gameName(const QString& nick, bool behindRouter)
-{
-    return behindRouter ? nick + kRouterSuffix : nick;
-}
-
-QString countryNameOfIndex(std::optional<int> countryIndex)
+std::optional<QString> countryNameOfIndex(std::optional<int> countryIndex)
 {
     if (!countryIndex || *countryIndex < 0 || *countryIndex >= CountryCount)
-        return QStringLiteral("-");
+        return std::nullopt;
     return countryNames().at(*countryIndex);
 }
 } // namespace
@@ -41,7 +36,7 @@ int GameTable::shownCount() const { return std::min(filledRowCount(), int(ShownR
 QList<GameRow> GameTable::rowsForDisplay() const
 {
     QList<GameRow> shown;
-    for (int i = 0; i < ShownRowCount && !rows_[std::size_t(i)].name.isEmpty(); ++i)
+    for (int i = 0; i < ShownRowCount && !rows_[std::size_t(i)].hostNick.isEmpty(); ++i)
         shown.append(rows_[std::size_t(i)]);
     return shown;
 }
@@ -54,19 +49,18 @@ bool GameTable::recordAnnouncement(const QString& nick, const QString& versionTe
     const std::optional<int> oldRow = findGameOf(nick);
     // The ping is measured after the game is listed; until then a known game shows its last
     // measurement rather than a number that belongs to another host.
-    const QString lastPing = oldRow ? rows_[std::size_t(*oldRow)].ping : QStringLiteral("-");
+    const std::optional<int> lastPing = oldRow ? rows_[std::size_t(*oldRow)].pingMs : std::nullopt;
     makeRoomOnTop(oldRow);
-    rows_[0] = GameRow{gameName(nick, behindRouter), versionText, countryNameOfIndex(countryIndex),
-                       QStringLiteral("0"), lastPing};
+    rows_[0] = GameRow{nick, behindRouter, versionText, countryNameOfIndex(countryIndex), 0, lastPing};
     return true;
 }
 
-bool GameTable::setPing(const QString& nick, const QString& pingText)
+bool GameTable::setPing(const QString& nick, std::optional<int> pingMs)
 {
     const std::optional<int> index = findGameOf(nick);
     if (!index)
         return false;
-    rows_[std::size_t(*index)].ping = pingText == QLatin1String("0") ? QStringLiteral("-") : pingText;
+    rows_[std::size_t(*index)].pingMs = pingMs && *pingMs > 0 ? pingMs : std::nullopt;
     return true;
 }
 
@@ -76,8 +70,7 @@ bool GameTable::addOwnGame(const QString& nick, bool behindRouter, const QString
     if (!isGameNick(nick))
         return false;
     makeRoomOnTop(findGameOf(nick));
-    rows_[0] = GameRow{gameName(nick, behindRouter), versionText, countryName, QStringLiteral("0"),
-                       QStringLiteral("-")};
+    rows_[0] = GameRow{nick, behindRouter, versionText, countryName, 0, std::nullopt};
     return true;
 }
 
@@ -98,11 +91,11 @@ AgingTickResult GameTable::agingTick()
     const int shown = shownCount();
     for (int i = 0; i < shown; ++i) {
         GameRow& game = rows_[std::size_t(i)];
-        const int age = game.age.toInt() + 1;
-        game.age = QString::number(age);
+        const int age = ++game.age;
         if (age > TimeToLive) {
             result.gameRemoved = true;
-            result.removedName = game.name;
+            result.removedNick = game.hostNick;
+            result.removedName = gameNameText(game.hostNick, game.behindRouter);
             result.timeToLive.clear();
             removeRow(i);
             return result;
@@ -121,10 +114,8 @@ std::optional<int> GameTable::findGameOf(const QString& nick) const
 {
     if (!isGameNick(nick))
         return std::nullopt;
-    const QString markedName = nick + kRouterSuffix;
     for (int i = 0; i < RowCount; ++i) {
-        const QString& name = rows_[std::size_t(i)].name;
-        if (name == nick || name == markedName)
+        if (rows_[std::size_t(i)].hostNick == nick)
             return i;
     }
     return std::nullopt;
@@ -135,7 +126,7 @@ void GameTable::makeRoomOnTop(std::optional<int> oldRow)
     // A refresh also restarts the clock of the game that was on top (it moves down one row).
     // Every other copy of the program does the same, so the lists of all players age alike.
     if (oldRow)
-        rows_[0].age = QStringLiteral("0");
+        rows_[0].age = 0;
     const int overwritten = oldRow.value_or(RowCount - 1);
     for (int k = overwritten; k >= 1; --k)
         rows_[std::size_t(k)] = rows_[std::size_t(k - 1)];
@@ -157,14 +148,7 @@ void GameTable::removeRow(int index)
 int GameTable::filledRowCount() const
 {
     int count = 0;
-    while (count < RowCount && !rows_[std::size_t(count)].name.isEmpty())
+    while (count < RowCount && !rows_[std::size_t(count)].hostNick.isEmpty())
         ++count;
     return count;
-}
-
-QString hostNickOfGameName(const QString& gameName)
-{
-    if (gameName.endsWith(kRouterSuffix))
-        return gameName.chopped(kRouterSuffix.size());
-    return gameName;
 }

@@ -1,26 +1,19 @@
 #pragma once
+#include "GameRow.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
 
-// One listed game. An empty name marks an empty row.
-struct GameRow {
-    QString name;    // the host's nick, with " (R)" when the host is behind a router
-    QString version; // release text ("9.6", "10.3", "10.5", "9.6F") or "-"
-    QString country; // country name or "-"
-    QString age;     // whole seconds since the last announcement, as decimal text
-    QString ping;    // round trip in milliseconds, or "-"
-    bool operator==(const GameRow&) const = default;
-};
-
 // What the window does after one aging tick.
 struct AgingTickResult {
     // A game outlived its time and left the table: redisplay the whole list. The time column
     // then shows the stored ages until the next tick.
     bool gameRemoved = false;
-    QString removedName;
+    QString removedNick;
+    QString removedName; // as the list showed it
     // Without a removal: the new time-to-live texts for the first shown rows, in row order.
     QStringList timeToLive;
 };
@@ -50,18 +43,19 @@ public:
     int shownCount() const;
 
     // Puts an announced game on top: a game already listed for this nick moves up from its
-    // row, any other game pushes every row down (a game in the last row falls out). Age "0";
-    // country the name at countryIndex, or "-". A refreshed game keeps its last ping and a new
-    // one shows "-" until setPing() has the measurement. False (nothing changed) for an empty
+    // row, any other game pushes every row down (a game in the last row falls out). Age 0;
+    // country the name at countryIndex, or none. A refreshed game keeps its last ping and a new
+    // one has none until setPing() has the measurement. False (nothing changed) for an empty
     // nick or one with a blank.
     bool recordAnnouncement(const QString& nick, const QString& versionText, bool behindRouter,
                             std::optional<int> countryIndex);
 
     // Stores a measured ping for the nick's game, wherever later announcements have moved it;
-    // "0" is stored as "-". False when the nick has no game listed any more.
-    bool setPing(const QString& nick, const QString& pingText);
+    // 0 ms (or less) says nothing and is stored as none. False when the nick has no game listed
+    // any more.
+    bool setPing(const QString& nick, std::optional<int> pingMs);
 
-    // Puts the user's own hosted game on top, the same way as an announcement; its ping is "-".
+    // Puts the user's own hosted game on top, the same way as an announcement; it has no ping.
     // False (nothing changed) for an empty nick or one with a blank.
     bool addOwnGame(const QString& nick, bool behindRouter, const QString& versionText, const QString& countryName);
 
@@ -86,6 +80,3 @@ private:
 
     std::array<GameRow, RowCount> rows_;
 };
-
-// The host nick of a listed game's name: the name without a trailing " (R)".
-QString hostNickOfGameName(const QString& gameName);

@@ -4,24 +4,15 @@
 #include "gta2/Gta2Release.h"
 
 namespace {
-const QString kRouterMark = QStringLiteral(" (R)");
 const QString kRelease96F = QStringLiteral("9.6F");
 
 } // namespace
 
-QString hostNickForGame(const QString& gameName)
-{
-    return gameName.endsWith(kRouterMark) ? gameName.chopped(kRouterMark.size()) : gameName;
-}
-
-bool isOwnGame(const QString& gameName, const QString& ownNick)
-{
-    return gameName == ownNick || gameName == ownNick + kRouterMark;
-}
+bool isOwnGame(const QString& hostNick, const QString& ownNick) { return hostNick == ownNick; }
 
 std::optional<QString> joinRefusal(const JoinRequest& request, const QLocale& locale)
 {
-    if (isOwnGame(request.gameName, request.ownNick))
+    if (isOwnGame(request.hostNick, request.ownNick))
         return QStringLiteral("You can't join your own game.  You can play with yourself offline!");
     if (request.networkWindowOpen)
         return QStringLiteral("Close GTA2 network window before trying to join a new game");

@@ -5,7 +5,7 @@
 
 // What the joining side knows when the user double-clicks a listed game.
 struct JoinRequest {
-    QString gameName;         // the listed name, with " (R)" when the host is behind a router
+    QString hostNick;         // the nick of the listed game's host
     QString hostVersion;      // the listed release text: "9.6", "10.3", "10.5" or "9.6F"
     QString ownNick;          // the user's nick as it stands in the nick box
     bool networkWindowOpen = false; // GTA2's network window is already up
@@ -18,8 +18,5 @@ struct JoinRequest {
 // (only copies of the same release play together; 9.6F is told apart from plain 9.6).
 std::optional<QString> joinRefusal(const JoinRequest& request, const QLocale& locale = QLocale());
 
-// The listed game is the user's own: their nick, with or without the router mark.
-bool isOwnGame(const QString& gameName, const QString& ownNick);
-
-// The nick the host is asked for and notified under: the listed name without " (R)".
-QString hostNickForGame(const QString& gameName);
+// The listed game is the user's own: its host is the user's nick.
+bool isOwnGame(const QString& hostNick, const QString& ownNick);

@@ -9,7 +9,7 @@ GameListFeed::GameListFeed(GameListModel& games, LobbySession& session, QObject*
 {
     connect(&session, &LobbySession::announcement, this,
             [this](const QString& nick, const Announcement& game, const HostFacts& facts) {
-                if (games_.recordAnnouncement(nick, game, facts.pingText))
+                if (games_.recordAnnouncement(nick, game, facts.pingMs))
                     emit gameListed(nick, game, facts);
             });
     connect(&session, &LobbySession::gameClosed, this, [this](const QString& nick) { games_.removeGameOf(nick); });

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // What a received line has to learn from outside before it can be handled: the address of a
 // host name and, when wanted, the ping to that address.
@@ -9,9 +10,9 @@ struct HostQuestion {
 };
 
 // The answer: the address the host name resolved to (empty when it did not) and, when it was
-// pinged, the ping text ("-" for no answer).
+// pinged and answered, the round trip.
 struct HostFacts {
     QString address;
     bool pinged = false;
-    QString pingText;
+    std::optional<int> pingMs; // none: not pinged, no answer, or an answer that says nothing (0 ms)
 };

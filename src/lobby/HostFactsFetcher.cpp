@@ -5,6 +5,19 @@
 
 #include <algorithm>
 
+namespace {
+// The ping service answers with the text it would show: the milliseconds, or something else
+// when it has no usable answer.
+std::optional<int> roundTripOfPingAnswer(const QString& answer)
+{
+    bool number = false;
+    const int ms = answer.toInt(&number);
+    if (!number || ms <= 0)
+        return std::nullopt;
+    return ms;
+}
+} // namespace
+
 HostFactsFetcher::HostFactsFetcher(NameLookup& lookup, PingService& ping, Settled settled, QObject* parent)
     : QObject(parent)
     , lookup_(lookup)
@@ -20,7 +33,7 @@ HostFactsFetcher::HostFactsFetcher(NameLookup& lookup, PingService& ping, Settle
 void HostFactsFetcher::fetch(Ticket ticket, const HostQuestion& question)
 {
     if (questions_.size() >= MaxOpenQuestions) {
-        settled_(ticket, HostFacts{QString(), question.ping, question.ping ? QStringLiteral("-") : QString()});
+        settled_(ticket, HostFacts{QString(), question.ping, std::nullopt});
         return;
     }
     questions_.push_back(Question{ticket, clock_.elapsed() + deadlineMs_, question.ping, false, QString()});
@@ -56,19 +69,20 @@ void HostFactsFetcher::addressFound(Ticket ticket, const QString& address)
         return; // its deadline passed meanwhile
     question->address = address;
     if (!question->ping) {
-        settle(ticket, QString());
+        settle(ticket, std::nullopt);
         return;
     }
-    ping_.ping(address, answers_, [this, ticket](const QString& pingText) { settle(ticket, pingText); });
+    ping_.ping(address, answers_,
+               [this, ticket](const QString& answer) { settle(ticket, roundTripOfPingAnswer(answer)); });
 }
 
-void HostFactsFetcher::settle(Ticket ticket, const QString& pingText)
+void HostFactsFetcher::settle(Ticket ticket, std::optional<int> pingMs)
 {
     Question* question = find(ticket);
     if (!question)
         return;
     question->settled = true;
-    const HostFacts facts{question->address, question->ping, question->ping ? pingText : QString()};
+    const HostFacts facts{question->address, question->ping, question->ping ? pingMs : std::nullopt};
     dropSettledFront();
     // Last: handing the facts on may run a Disconnect, which forgets every question.
     settled_(ticket, facts);
@@ -83,7 +97,7 @@ void HostFactsFetcher::deadlinePassed()
         const Question late = std::move(questions_.front());
         questions_.pop_front();
         if (!late.settled)
-            settled_(late.ticket, HostFacts{late.address, late.ping, late.ping ? QStringLiteral("-") : QString()});
+            settled_(late.ticket, HostFacts{late.address, late.ping, std::nullopt});
     }
     dropSettledFront();
     armDeadline();

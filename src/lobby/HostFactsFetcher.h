@@ -13,7 +13,7 @@ class PingService;
 // Finds the address (and, when asked, the ping) of the hosts that received lines name, many at
 // once, each within a deadline: a resolver that never answers must not hold the lines behind
 // its question for ever. When the deadline passes the question is settled with what is known
-// by then: the address if the lookup came back (else empty) and the ping "-".
+// by then: the address if the lookup came back (else empty) and no ping.
 class HostFactsFetcher : public QObject {
 public:
     using Ticket = quint64;
@@ -44,7 +44,7 @@ private:
 
     Question* find(Ticket ticket);
     void addressFound(Ticket ticket, const QString& address);
-    void settle(Ticket ticket, const QString& pingText);
+    void settle(Ticket ticket, std::optional<int> pingMs);
     void deadlinePassed();
     void dropSettledFront();
     void armDeadline();

@@ -42,13 +42,21 @@ enum class ChatLineKind {
 // Why a user left the channel.
 enum class UserLeaving { Quit, Part, Kick };
 
+// Why the server would not let the user in.
+enum class LoginRefusal {
+    ChannelClosed, // the channel is full, invite-only or keyed differently: the server is being updated
+    Banned,        // the user's address is banned
+    BadNick,       // the nick is in use or holds characters the server does not take
+};
+
 // One connection to the lobby server, without a window. It owns the socket, cuts the received
 // bytes into lines, answers the keep-alive, looks up and pings the hosts that lines name
 // (through the services given to it) and hands every line on in the order the server sent it,
 // as the typed signals below. Status codes follow the ten states of a lobby socket.
 //
-// Every text that reaches the user goes out through chatLine(); nothing here reads or writes a
-// widget.
+// The session's own texts (connecting, failures, lines cut short) go out through chatLine();
+// what the lobby's lines mean comes as the typed signals, which LobbyTexts turns into the chat
+// view's lines. Nothing here reads or writes a widget.
 class LobbySession : public QObject {
     Q_OBJECT
 public:
@@ -126,7 +134,7 @@ signals:
     // The status tick (once a second) found a new status; Closing and Error run Disconnect
     // right after this signal.
     void statusChanged(LobbyStatus status);
-    // A line for the chat view.
+    // A line for the chat view from the session itself (see LobbyTexts for the rest).
     void chatLine(const QString& text, ChatLineKind kind);
     // The attempt connected (login lines were sent), or did not connect in time. With TLS,
     // connected means encrypted: nothing is sent before the handshake has finished.
@@ -145,9 +153,12 @@ signals:
     void namesReceived(const QStringList& nicks);
     void loginComplete();
     // The server refused the nick (432/433) or another reason ends the login (banned, the
-    // channel is full or keyed differently): the chat line says which; Disconnect follows
-    // (its end tells the reasons apart).
-    void nickRefused();
+    // channel is full or keyed differently); Disconnect follows (its end tells the reasons
+    // apart).
+    void nickRefused(LoginRefusal why);
+    // A chat message reached us: its line for the chat view (see receivedChat), and whether it
+    // was said in the channel.
+    void messageReceived(const QString& text, bool inChannel);
     // A user came; `self` when it is the user's own join (facts.address: the address the
     // server saw).
     void userJoined(const QString& nick, const HostFacts& facts, bool self);

@@ -1,34 +1,22 @@
-// The dispatcher: every line from the lobby server, in arrival order, turned into the chat
-// view's text and the session's signals.
+// The dispatcher: every line from the lobby server, in arrival order, turned into the
+// session's typed signals (LobbyTexts says them in the chat view).
 #include "LobbySessionPrivate.h"
 
-#include "common/Config.h"
-#include "games/GameNotices.h"
 #include "lobby/LobbyReplies.h"
 #include "lobby/WordFunctions.h"
 
-void LobbySession::Private::act(const LobbyLine& line, LobbyCommand command, const HostFacts& facts)
+void LobbySession::Private::act(const ReceivedLine& received, const HostFacts& facts)
 {
-    switch (command) {
+    const LobbyLine& line = *received.parts;
+    switch (received.command) {
     case LobbyCommand::Kick: kickReceived(line); return;
-    case LobbyCommand::Notice: noticeReceived(line, facts); return;
+    case LobbyCommand::Notice: noticeReceived(line, *received.gameNotice, facts); return;
     case LobbyCommand::Privmsg: privmsgReceived(line); return;
     case LobbyCommand::Join: joinReceived(line, facts); return;
-    case LobbyCommand::Quit:
-        show(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has quit"), ChatLineKind::Event);
-        emit q->userLeft(line.prefixNick, UserLeaving::Quit);
-        return;
-    case LobbyCommand::Nick: {
-        // The game list keeps the old nick: its games age out under it.
-        const QString newNick = processParam(line.params);
-        show(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" is now known as ") + newNick, ChatLineKind::Event);
-        emit q->userRenamed(line.prefixNick, newNick);
-        return;
-    }
-    case LobbyCommand::Part:
-        show(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has left"), ChatLineKind::Event);
-        emit q->userLeft(line.prefixNick, UserLeaving::Part);
-        return;
+    case LobbyCommand::Quit: emit q->userLeft(line.prefixNick, UserLeaving::Quit); return;
+    // The game list keeps the old nick: its games age out under it.
+    case LobbyCommand::Nick: emit q->userRenamed(line.prefixNick, processParam(line.params)); return;
+    case LobbyCommand::Part: emit q->userLeft(line.prefixNick, UserLeaving::Part); return;
     case LobbyCommand::Isupport005: featuresReceived(line); return;
     case LobbyCommand::Names353: namesReceived(line); return;
     // A server without a MOTD ends its greeting with 422 instead of 376.
@@ -36,18 +24,14 @@ void LobbySession::Private::act(const LobbyLine& line, LobbyCommand command, con
     case LobbyCommand::NoMotd422: greetingEnded(); return;
     case LobbyCommand::ChannelFull471:
     case LobbyCommand::InviteOnly473:
-    case LobbyCommand::BadChannelKey475:
-        loginRefused(QStringLiteral("Server is being updated.  Try connecting again or check ") + config::communityDomain() +
-                         QStringLiteral(" for information."),
-                     LobbyEndKind::Refused);
+    case LobbyCommand::BadChannelKey475: loginRefused(LoginRefusal::ChannelClosed, LobbyEndKind::Refused); return;
+    case LobbyCommand::Banned474: loginRefused(LoginRefusal::Banned, LobbyEndKind::Refused); return;
+    case LobbyCommand::BadNick432: loginRefused(LoginRefusal::BadNick, LobbyEndKind::NickInvalid); return;
+    case LobbyCommand::NickInUse433: loginRefused(LoginRefusal::BadNick, LobbyEndKind::NickInUse); return;
+    case LobbyCommand::Who352:
+        if (received.who)
+            emit q->whoReply(received.who->nick, received.who->host, facts);
         return;
-    case LobbyCommand::Banned474: loginRefused(QStringLiteral("Your IP address is banned"), LobbyEndKind::Refused); return;
-    case LobbyCommand::BadNick432:
-    case LobbyCommand::NickInUse433:
-        loginRefused(QStringLiteral("<!> Your name is either in use or contains illegal characters."),
-                     command == LobbyCommand::NickInUse433 ? LobbyEndKind::NickInUse : LobbyEndKind::NickInvalid);
-        return;
-    case LobbyCommand::Who352: whoReplyReceived(line, facts); return;
     case LobbyCommand::NoNickGiven431:
     case LobbyCommand::Ping:
     case LobbyCommand::Error:
@@ -60,43 +44,34 @@ void LobbySession::Private::kickReceived(const LobbyLine& line)
     const QString victim = kickedNick(line.params);
     if (victim == login.nick) {
         const QString reason = kickReason(line.params);
-        show(QStringLiteral("You were kicked ( ") + reason + QStringLiteral(" )"), ChatLineKind::Error);
         emit q->kickedOut(reason);
         endConnection({LobbyEndKind::Kicked, reason});
         return;
     }
-    show(QStringLiteral("* ") + victim + QStringLiteral(" was wasted"), ChatLineKind::Event);
     emit q->userLeft(victim, UserLeaving::Kick);
 }
 
-void LobbySession::Private::noticeReceived(const LobbyLine& line, const HostFacts& facts)
+void LobbySession::Private::noticeReceived(const LobbyLine& line, const GameNoticeReading& notice, const HostFacts& facts)
 {
-    switch (classifyNotice(line.params)) {
+    switch (notice.kind) {
     case NoticeKind::Join:
-    case NoticeKind::JoinBehindRouter: {
-        const bool behindRouter = classifyNotice(line.params) == NoticeKind::JoinBehindRouter;
-        show(joinNoticeChatText(line.prefixNick, behindRouter), ChatLineKind::Event);
-        emit q->joinNotice(line.prefixNick, behindRouter);
+    case NoticeKind::JoinBehindRouter:
+        emit q->joinNotice(line.prefixNick, notice.kind == NoticeKind::JoinBehindRouter);
         return;
-    }
     case NoticeKind::Close: emit q->gameClosed(line.prefixNick); return;
     case NoticeKind::PossibleAnnouncement: break;
     }
-    const std::optional<Announcement> game = decodeAnnouncement(line.params);
-    if (!game)
+    if (!notice.game)
         return;
     HostFacts host = facts;
-    // No answer and an answer of 0 ms both mean the ping says nothing.
-    if (!host.pinged || host.pingText.isEmpty() || host.pingText == QLatin1String("0"))
-        host.pingText = QStringLiteral("-");
     host.pinged = true;
-    emit q->announcement(line.prefixNick, *game, host);
+    emit q->announcement(line.prefixNick, *notice.game, host);
 }
 
 void LobbySession::Private::privmsgReceived(const LobbyLine& line)
 {
     if (const std::optional<ReceivedChat> chat = receivedChat(line, login.channel, login.nick))
-        show(chat->text, chat->inChannel ? ChatLineKind::Channel : ChatLineKind::Private);
+        emit q->messageReceived(chat->text, chat->inChannel);
 }
 
 void LobbySession::Private::joinReceived(const LobbyLine& line, const HostFacts& facts)
@@ -106,13 +81,8 @@ void LobbySession::Private::joinReceived(const LobbyLine& line, const HostFacts&
     if (self) {
         // Nobody pings themselves: the address is what the server saw.
         joiner.pinged = false;
-        joiner.pingText = QStringLiteral("-");
-        show(QStringLiteral("The server detected your IP address as ") + joiner.address, ChatLineKind::Info);
-    } else if (!joiner.pinged || joiner.pingText.isEmpty()) {
-        joiner.pingText = QStringLiteral("-");
+        joiner.pingMs.reset();
     }
-    show(QStringLiteral("* ") + line.prefixNick + QStringLiteral(" has joined ( ") + joiner.pingText + QStringLiteral(" )"),
-         ChatLineKind::Event);
     emit q->userJoined(line.prefixNick, joiner, self);
 }
 
@@ -121,7 +91,6 @@ void LobbySession::Private::namesReceived(const LobbyLine& line)
     emit q->namesReceived(namesInReply(line.params, nickMarks));
     if (loginShown)
         return;
-    show(QStringLiteral("Login complete."), ChatLineKind::Info);
     loginShown = true;
     emit q->loginComplete();
 }
@@ -140,23 +109,8 @@ void LobbySession::Private::featuresReceived(const LobbyLine& line)
         nickMarks = std::move(*marks);
 }
 
-void LobbySession::Private::whoReplyReceived(const LobbyLine& line, const HostFacts& facts)
+void LobbySession::Private::loginRefused(LoginRefusal why, LobbyEndKind kind)
 {
-    // Own nick, channel, user, host, server, nick, ...
-    QString params = line.params;
-    QStringList words;
-    for (int i = 0; i < 6 && !params.isEmpty(); ++i) {
-        words << processParam(params);
-        params = processRest(params);
-    }
-    if (words.size() < 6)
-        return; // a reply too short to name a host and a nick
-    emit q->whoReply(words.at(5), words.at(3), facts);
-}
-
-void LobbySession::Private::loginRefused(const QString& why, LobbyEndKind kind)
-{
-    show(why, ChatLineKind::Error);
-    emit q->nickRefused();
+    emit q->nickRefused(why);
     endConnection({kind, QString()});
 }

@@ -26,21 +26,6 @@ QString cutLineNotice()
     return QStringLiteral("A line from the Skelmar server was longer than %1 characters; its end was dropped.")
         .arg(LineReader::MaxLineLength);
 }
-
-// The host field of a WHO reply: the fourth word of its parameters (own nick, channel, user,
-// host, server, nick, ...).
-QString whoReplyHost(const QString& params)
-{
-    qsizetype start = 0;
-    for (int word = 0; word < 3; ++word) {
-        const qsizetype blank = params.indexOf(u' ', start);
-        if (blank < 0)
-            return QString();
-        start = blank + 1;
-    }
-    const qsizetype end = params.indexOf(u' ', start);
-    return params.mid(start, end < 0 ? -1 : end - start);
-}
 } // namespace
 
 // Received lines are taken in and handed on in slices of a few milliseconds, with the event loop
@@ -171,12 +156,13 @@ std::optional<HostQuestion> LobbySession::Private::hostQuestionFor(const Receive
     case LobbyCommand::Join:
         return HostQuestion{joinHost(line.text), line.parts->prefixNick != login.nick};
     case LobbyCommand::Notice:
-        if (classifyNotice(line.parts->params) == NoticeKind::PossibleAnnouncement &&
-            decodeAnnouncement(line.parts->params).has_value())
+        if (line.gameNotice->game)
             return HostQuestion{announcerHost(line.text), true};
         return std::nullopt;
     case LobbyCommand::Who352:
-        return HostQuestion{whoReplyHost(line.parts->params), false};
+        if (line.who)
+            return HostQuestion{line.who->host, false};
+        return std::nullopt;
     default:
         return std::nullopt;
     }
@@ -195,7 +181,7 @@ void LobbySession::Private::handle(const ReceivedLine& line, const HostFacts& fa
     if (!line.parts)
         return;
     try {
-        act(*line.parts, line.command, facts);
+        act(line, facts);
     } catch (const AppError& e) {
         reportProcessingError(e);
     }

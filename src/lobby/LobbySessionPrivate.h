@@ -111,14 +111,13 @@ struct LobbySession::Private {
     void reportProcessingError(const AppError& error);
 
     // Dispatch (LobbySessionDispatch.cpp).
-    void act(const LobbyLine& line, LobbyCommand command, const HostFacts& facts);
+    void act(const ReceivedLine& line, const HostFacts& facts);
     void kickReceived(const LobbyLine& line);
-    void noticeReceived(const LobbyLine& line, const HostFacts& facts);
+    void noticeReceived(const LobbyLine& line, const GameNoticeReading& notice, const HostFacts& facts);
     void privmsgReceived(const LobbyLine& line);
     void joinReceived(const LobbyLine& line, const HostFacts& facts);
     void namesReceived(const LobbyLine& line);
     void greetingEnded();
     void featuresReceived(const LobbyLine& line);
-    void whoReplyReceived(const LobbyLine& line, const HostFacts& facts);
-    void loginRefused(const QString& why, LobbyEndKind kind);
+    void loginRefused(LoginRefusal why, LobbyEndKind kind);
 };

@@ -1,5 +1,9 @@
 #include "ReceivedLine.h"
 
+#include "WordFunctions.h"
+
+#include <QStringList>
+
 namespace {
 // Where the command word starts: behind the prefix when there is one; -1 when a prefix has no
 // blank behind it (no command at all).
@@ -20,6 +24,27 @@ QString parametersOf(const QString& text)
     const qsizetype blank = text.indexOf(u' ', start);
     return blank < 0 ? QString() : text.mid(blank + 1);
 }
+
+GameNoticeReading readGameNotice(const QString& params)
+{
+    GameNoticeReading notice{classifyNotice(params), std::nullopt};
+    if (notice.kind == NoticeKind::PossibleAnnouncement)
+        notice.game = decodeAnnouncement(params);
+    return notice;
+}
+
+std::optional<WhoReplyReading> readWhoReply(const QString& params)
+{
+    QString rest = params;
+    QStringList words;
+    for (int i = 0; i < 6 && !rest.isEmpty(); ++i) {
+        words << processParam(rest);
+        rest = processRest(rest);
+    }
+    if (words.size() < 6)
+        return std::nullopt; // a reply too short to name a host and a nick
+    return WhoReplyReading{words.at(5), words.at(3)};
+}
 } // namespace
 
 ReceivedLine readReceivedLine(QString text, bool cut)
@@ -33,6 +58,10 @@ ReceivedLine readReceivedLine(QString text, bool cut)
         if (start > 0 && end >= 0)
             line.parts = splitLobbyLine(text);
     }
+    if (line.parts && line.command == LobbyCommand::Notice)
+        line.gameNotice = readGameNotice(line.parts->params);
+    else if (line.parts && line.command == LobbyCommand::Who352)
+        line.who = readWhoReply(line.parts->params);
     line.text = std::move(text);
     return line;
 }

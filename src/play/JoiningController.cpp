@@ -52,17 +52,17 @@ JoiningController::~JoiningController() = default;
 
 void JoiningController::setWhoReplyDeadlineMs(int ms) { timerWhoReply->setInterval(ms); }
 
-void JoiningController::lstGames_DblClick(const QString& gameName, const QString& hostVersion, const QString& ownNick)
+void JoiningController::lstGames_DblClick(const QString& hostNick, const QString& hostVersion, const QString& ownNick)
 {
-    if (gameName.isEmpty() || isWaitingForHost() || launching_)
+    if (hostNick.isEmpty() || isWaitingForHost() || launching_)
         return;
     JoinRequest request;
-    request.gameName = gameName;
+    request.hostNick = hostNick;
     request.hostVersion = hostVersion;
     request.ownNick = ownNick;
     request.networkWindowOpen = findGta2NetworkWindow(windows_) != 0;
     // The release is read from gta2.exe only when it decides (the cheaper checks come first).
-    if (!request.networkWindowOpen && !isOwnGame(gameName, ownNick)) {
+    if (!request.networkWindowOpen && !isOwnGame(hostNick, ownNick)) {
         gta2_.detectRelease();
         request.localVersion = gta2_.releaseCode();
         request.localVersionText = gta2_.releaseText();
@@ -71,7 +71,7 @@ void JoiningController::lstGames_DblClick(const QString& gameName, const QString
         emit chatLine(*refusal);
         return;
     }
-    askedHost_ = hostNickForGame(gameName);
+    askedHost_ = hostNick;
     emit gameListEnabled(false);
     timerWhoReply->start();
     lobby_.send(QStringLiteral("WHO ") + askedHost_);

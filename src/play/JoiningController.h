@@ -34,8 +34,8 @@ public:
                       Gta2Access& gta2, std::function<bool()> behindRouter, QObject* parent = nullptr);
     ~JoiningController() override;
 
-    // A double-click on a listed game (its shown name and release) by the user of `ownNick`.
-    void lstGames_DblClick(const QString& gameName, const QString& hostVersion, const QString& ownNick);
+    // A double-click on a listed game (its host's nick and release text) by the user of `ownNick`.
+    void lstGames_DblClick(const QString& hostNick, const QString& hostVersion, const QString& ownNick);
     // Writes GTA2's settings for the address and starts GTA2 (the command line comes here too).
     void cmdJoin_Click(const QString& joinAddress);
 

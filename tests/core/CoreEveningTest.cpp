@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -82,8 +83,13 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
         ASSERT_TRUE(ngircd.start()) << ngircd.why().toStdString();
+        // The bootstrap reply of a current release: connect to the configured lobby.
+        ASSERT_TRUE(bootstrap.put(QStringLiteral("/bootstrap.txt"), "0"));
+        ASSERT_TRUE(bootstrap.start()) << bootstrap.why().toStdString();
         ASSERT_TRUE(writeIniFile(home.filePath("skelmar.ini"),
-                                 QStringLiteral("[lobby]\nhost = 127.0.0.1\nport = %1\nchannel = lobby\nkey = abc\n")
+                                 QStringLiteral("[bootstrap]\ndirect = 127.0.0.1:%1/bootstrap.txt\n"
+                                                "[lobby]\nhost = 127.0.0.1\nport = %2\nchannel = lobby\nkey = abc\n")
+                                     .arg(bootstrap.port())
                                      .arg(ngircd.port())
                                      .toUtf8()));
         // GTA2 10.5 in the folder an earlier run kept; GTA2 itself is a runner that notes its calls.
@@ -138,6 +144,7 @@ protected:
 
     QTemporaryDir home;
     localservers::Ngircd ngircd;
+    localservers::HttpServer bootstrap;
     MemoryRegistryStore store;
     ThreadedNameLookup lookup;
     ScriptedPings pings;
@@ -173,14 +180,17 @@ TEST_F(CoreEvening, CoreConnectsHostsJoinsTheSecondRowAndDisconnects)
     EXPECT_EQ(listedHosts(), (QStringList{"bob", "alice"}));
 
     // Hosting: GTA2 starts, its network window appears, the game is announced to the others.
-    windows.open = {QStringLiteral("Network GTA2")};
     core->host();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return runnerLog().contains(QStringLiteral("gta2.exe")); }, 10000))
+        << chat().toStdString();
+    windows.open = {QStringLiteral("Network GTA2")};
     ASSERT_TRUE(alice.waitFor("NOTICE #lobby :" + announcementBody("2", "-", false).toLatin1())) << alice.received.constData();
     EXPECT_TRUE(core->hosting().isHosting());
-    EXPECT_TRUE(runnerLog().contains(QStringLiteral("gta2.exe -n"))) << runnerLog().toStdString();
     // GTA2's network window goes: the game is over, and the lobby hears it once.
+    // The network window is found (Alt+C goes to it) and watched from then on.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return core->timer(QStringLiteral("timerCloseHostedGame"))->isActive(); }, 10000));
     windows.open.clear();
-    ASSERT_TRUE(bob.waitFor("NOTICE #lobby :C\r\n")) << bob.received.constData();
+    ASSERT_TRUE(bob.waitFor("NOTICE #lobby :C\r\n")) << chat().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !core->hosting().isHosting(); }, 5000));
 
     // A double-click on the second row: GTA2 is pointed at alice's address, not bob's.

@@ -7,7 +7,7 @@ QStringList ages(const GameTable& table)
 {
     QStringList result;
     for (const GameRow& row : table.rowsForDisplay())
-        result.append(row.age);
+        result.append(gameRowCells(row).age);
     return result;
 }
 } // namespace
@@ -16,7 +16,7 @@ TEST(GameTableAging, AGameLivesThirtyTicksAndGoesOnTheThirtyFirst)
 {
     GameTable table = tableWith({"Bob"});
     // Until the first tick the time column shows the stored age.
-    EXPECT_EQ(table.rowsForDisplay().at(0).age, q("0"));
+    EXPECT_EQ(gameRowCells(table.rowsForDisplay().at(0)).age, q("0"));
 
     AgingTickResult first = tick(table);
     EXPECT_FALSE(first.gameRemoved);
@@ -27,7 +27,7 @@ TEST(GameTableAging, AGameLivesThirtyTicksAndGoesOnTheThirtyFirst)
         ASSERT_FALSE(result.gameRemoved) << second;
         EXPECT_EQ(result.timeToLive, QStringList({QString::number(30 - second)})) << second;
     }
-    EXPECT_EQ(table.row(0).age, q("30"));
+    EXPECT_EQ(gameRowCells(table.row(0)).age, q("30"));
 
     const AgingTickResult last = tick(table);
     EXPECT_TRUE(last.gameRemoved);
@@ -105,8 +105,8 @@ TEST(GameTableAging, OnlyShownGamesAge)
     GameTable table = tableOfNumberedGames(GameTable::RowCount);
     const AgingTickResult result = tick(table);
     EXPECT_EQ(result.timeToLive, QStringList(GameTable::ShownRowCount, q("29")));
-    EXPECT_EQ(table.row(GameTable::ShownRowCount - 1).age, q("1"));
-    EXPECT_EQ(table.row(GameTable::RowCount - 1).age, q("0")); // out of sight, not ageing
+    EXPECT_EQ(gameRowCells(table.row(GameTable::ShownRowCount - 1)).age, q("1"));
+    EXPECT_EQ(gameRowCells(table.row(GameTable::RowCount - 1)).age, q("0")); // out of sight, not ageing
 
     // A tick with nothing shown changes nothing, and the empty rows never age.
     GameTable empty;

@@ -111,7 +111,7 @@ TEST(GameTableRemoval, AnyMixOfOperationsKeepsTheTableSound)
             table.clearGameFromList(nick);
             break;
         case 4:
-            table.setPing(nick, QString::number(next(300)));
+            table.setPing(nick, int(next(300)));
             break;
         default:
             tick(table);

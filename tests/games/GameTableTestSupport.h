@@ -1,4 +1,5 @@
 #pragma once
+#include "games/GameRowText.h"
 #include "games/GameTable.h"
 
 #include <QSet>
@@ -23,7 +24,8 @@ inline GameTable tableWith(std::initializer_list<const char*> topToBottom)
     for (auto it = std::rbegin(topToBottom); it != std::rend(topToBottom); ++it) {
         const QString name = q(*it);
         const bool behindRouter = name.endsWith(q(" (R)"));
-        EXPECT_TRUE(table.recordAnnouncement(hostNickOfGameName(name), q("10.5"), behindRouter, std::nullopt)) << *it;
+        const QString nick = behindRouter ? name.chopped(4) : name;
+        EXPECT_TRUE(table.recordAnnouncement(nick, q("10.5"), behindRouter, std::nullopt)) << *it;
     }
     return table;
 }
@@ -41,7 +43,7 @@ inline QStringList shownNames(const GameTable& table)
 {
     QStringList names;
     for (const GameRow& row : table.rowsForDisplay())
-        names.append(row.name);
+        names.append(gameRowCells(row).name);
     return names;
 }
 
@@ -50,7 +52,7 @@ inline QStringList allNames(const GameTable& table)
 {
     QStringList names;
     for (int i = 0; i < GameTable::RowCount; ++i)
-        names.append(table.row(i).name);
+        names.append(gameRowCells(table.row(i)).name);
     return names;
 }
 

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-JoinRequest request(const QString& gameName, const QString& hostVersion, const QString& localCode,
+JoinRequest request(const QString& hostNick, const QString& hostVersion, const QString& localCode,
                     const QString& localText)
 {
     JoinRequest r;
-    r.gameName = gameName;
+    r.hostNick = hostNick;
     r.hostVersion = hostVersion;
     r.ownNick = QStringLiteral("Joe");
     r.localVersion = localCode;
@@ -67,8 +67,8 @@ TEST(JoinRules, LocalNumberFollowsTheUsersNumberFormat)
 
 TEST(JoinRules, OwnGameAndOpenNetworkWindowComeBeforeTheRelease)
 {
-    for (const QString& own : {QStringLiteral("Joe"), QStringLiteral("Joe (R)")}) {
-        JoinRequest r = request(own, QStringLiteral("9.6"), QStringLiteral("2"), QStringLiteral("10.5.0.0"));
+    {
+        JoinRequest r = request(QStringLiteral("Joe"), QStringLiteral("9.6"), QStringLiteral("2"), QStringLiteral("10.5.0.0"));
         r.networkWindowOpen = true;
         EXPECT_EQ(joinRefusal(r).value_or(QString()),
                   QStringLiteral("You can't join your own game.  You can play with yourself offline!"));
@@ -88,13 +88,6 @@ TEST(JoinRules, UnknownLocalReleaseIsRefusedWithWhatToDo)
         ASSERT_TRUE(refusal.has_value()) << code;
         EXPECT_TRUE(refusal->contains(QStringLiteral("GTA2 folder"))) << refusal->toStdString();
     }
-}
-
-TEST(JoinRules, HostIsAskedForWithoutTheRouterMark)
-{
-    EXPECT_EQ(hostNickForGame(QStringLiteral("Bob (R)")), QStringLiteral("Bob"));
-    EXPECT_EQ(hostNickForGame(QStringLiteral("Bob")), QStringLiteral("Bob"));
-    EXPECT_EQ(hostNickForGame(QStringLiteral("Bob(R)")), QStringLiteral("Bob(R)"));
 }
 
 TEST(GameAddress, AcceptsAddressesAndHostNamesOnly)

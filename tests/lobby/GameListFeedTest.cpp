@@ -44,8 +44,8 @@ TEST(GameListFeed, TheListFollowsAnnouncementsClosesAndLeavingHosts)
 
     const Announcement game{QStringLiteral("10.5"), false, 12};
     for (const char* host : {"part", "quit", "kick", "close", "nick"})
-        emit session.announcement(QString::fromLatin1(host), game, HostFacts{"10.0.0.1", true, "40"});
-    emit session.announcement("two words", game, HostFacts{"10.0.0.2", true, "40"});
+        emit session.announcement(QString::fromLatin1(host), game, HostFacts{"10.0.0.1", true, 40});
+    emit session.announcement("two words", game, HostFacts{"10.0.0.2", true, 40});
     EXPECT_EQ(names(games), QStringList({"nick", "close", "kick", "quit", "part"}));
     EXPECT_EQ(listed, QStringList({"part", "quit", "kick", "close", "nick"})) << "a nick that can hold no game is not passed on";
     EXPECT_EQ(lastAddress, QStringLiteral("10.0.0.1"));

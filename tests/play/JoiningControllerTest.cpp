@@ -41,7 +41,7 @@ protected:
 TEST_F(Joining, AsksForTheHostThenWritesTheAddressAndStartsGta)
 {
     logIn();
-    join->lstGames_DblClick(QStringLiteral("bob (R)"), QStringLiteral("10.5"), QStringLiteral("me"));
+    join->lstGames_DblClick(QStringLiteral("bob"), QStringLiteral("10.5"), QStringLiteral("me"));
     EXPECT_FALSE(listEnabled);
     sync();
     EXPECT_EQ(sentLines(), (QStringList{QStringLiteral("WHO bob"), QStringLiteral("NOTICE bob :JR")}));
@@ -123,7 +123,7 @@ TEST_F(Joining, ALostConnectionGivesTheListBackAndSaysSo)
 TEST_F(Joining, RefusedDoubleClicksSendNothing)
 {
     logIn();
-    join->lstGames_DblClick(QStringLiteral("me (R)"), QStringLiteral("10.5"), QStringLiteral("me"));
+    join->lstGames_DblClick(QStringLiteral("me"), QStringLiteral("10.5"), QStringLiteral("me"));
     windows.open = {QStringLiteral("Network GTA2")};
     join->lstGames_DblClick(QStringLiteral("bob"), QStringLiteral("10.5"), QStringLiteral("me"));
     windows.open.clear();

@@ -2,6 +2,9 @@
 // lines it sends back.
 #include "SessionFixture.h"
 
+#include "games/GameListModel.h"
+#include "lobby/GameListFeed.h"
+
 namespace {
 const QString kMark = QString(QChar(1));
 } // namespace
@@ -172,7 +175,7 @@ TEST_F(SessionDispatchTest, LinesWaitingWhenTheConnectionEndsAreDropped)
     session->disconnectFromLobby();
     events->take();
     pings.answer(0, QStringLiteral("30"));
-    QSignalSpy anything(session.get(), &LobbySession::chatLine);
+    QSignalSpy anything(&events->texts, &LobbyTexts::chatLine);
     EXPECT_FALSE(anything.wait(200));
 
     // The next connection starts clean.
@@ -200,6 +203,28 @@ TEST_F(SessionDispatchTest, GameNoticesBecomeGamesClosesAndComingPlayers)
     EXPECT_EQ(names.names(), QStringList({"127.0.0.9", "127.0.0.10"}));
 }
 
+// An announcement is read once and reaches the list as what it says: the host's nick and
+// release stay typed, and only the cells are text.
+TEST_F(SessionDispatchTest, AnAnnouncementReachesTheGameListTyped)
+{
+    GameListModel games;
+    GameListFeed feed(games, *session);
+    pings.autoAnswer = QStringLiteral("35");
+    serverSays({":bob!~b@127.0.0.9 NOTICE #lobby :24CR", ":ann!~a@127.0.0.10 NOTICE #lobby :3"});
+    ASSERT_TRUE(settles([&] { return games.rowCount() == 2; }));
+    const QModelIndex bob = games.index(1, GameListModel::NameColumn);
+    EXPECT_EQ(games.data(bob, GameListModel::HostNickRole).toString(), QStringLiteral("bob"));
+    EXPECT_EQ(games.data(bob, GameListModel::ReleaseRole).toString(), QStringLiteral("10.5"));
+    QStringList cells;
+    for (int c = 0; c < GameListModel::ColumnCount; ++c)
+        cells << games.data(games.index(1, c)).toString();
+    EXPECT_EQ(cells, QStringList({"bob (R)", "10.5", "Gabon", "0", "35"}));
+    EXPECT_EQ(games.data(games.index(0, GameListModel::NameColumn), GameListModel::ReleaseRole).toString(),
+              QStringLiteral("9.6F"));
+    // One question per announcement: the notice was not read again for its host.
+    EXPECT_EQ(names.names(), QStringList({"127.0.0.9", "127.0.0.10"}));
+}
+
 TEST_F(SessionDispatchTest, AWhoReplyNamesTheHostAndItsAddress)
 {
     names.autoAnswer = [](const QString& name) { return name == QLatin1String("bob.example") ? QStringLiteral("127.0.0.9") : QString(); };
@@ -208,4 +233,10 @@ TEST_F(SessionDispatchTest, AWhoReplyNamesTheHostAndItsAddress)
     ASSERT_TRUE(settles([&] { return events->fresh() > 0; }));
     EXPECT_EQ(events->take(), QStringList({"who bob bob.example 127.0.0.9"}));
     EXPECT_TRUE(pings.requests.empty());
+
+    // A reply too short to name a nick asks nobody and says nothing.
+    serverSays({":irc.test.local 352 me * ~u short.example", ":irc.test.local PRIVMSG #lobby :after"});
+    ASSERT_TRUE(settles([&] { return events->fresh() > 0; }));
+    EXPECT_EQ(events->take(), QStringList({"chat[Channel] <irc.test.local> after"}));
+    EXPECT_EQ(names.names(), QStringList({"bob.example"}));
 }

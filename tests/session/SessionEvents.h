@@ -1,12 +1,15 @@
 #pragma once
-// Everything a session says, as one list of short texts in the order it was said, so a test
-// can compare a whole conversation at once:
+// Everything a session says (its own chat lines and those its LobbyTexts make of its signals),
+// as one list of short texts in the order it was said, so a test can compare a whole
+// conversation at once:
 //   "chat[Info] Login complete."          chatLine(text, kind)
 //   "joined bob 127.0.0.1 12"             userJoined (", self" for the user's own join)
 //   "left carl kick"                       userLeft
 //   "game bob 10.5 c76 127.0.0.1 12"       announcement (" R" behind a router, "c-" no country)
 #include "games/GameNotices.h"
+#include "games/GameRowText.h"
 #include "lobby/LobbySession.h"
+#include "lobby/LobbyTexts.h"
 
 #include <QObject>
 #include <QStringList>
@@ -29,11 +32,14 @@ inline const char* kindName(ChatLineKind kind)
 
 class SessionEvents : public QObject {
 public:
-    explicit SessionEvents(LobbySession& s)
+    // Made before anything else listens to the session, as the window makes its texts.
+    explicit SessionEvents(LobbySession& s) : texts(s)
     {
-        connect(&s, &LobbySession::chatLine, this, [this](const QString& text, ChatLineKind kind) {
+        const auto chat = [this](const QString& text, ChatLineKind kind) {
             add(QStringLiteral("chat[%1] %2").arg(QLatin1String(kindName(kind)), text));
-        });
+        };
+        connect(&s, &LobbySession::chatLine, this, chat);
+        connect(&texts, &LobbyTexts::chatLine, this, chat);
         connect(&s, &LobbySession::connected, this, [this] { add("connected"); });
         connect(&s, &LobbySession::connectTimedOut, this, [this] { add("timed out"); });
         connect(&s, &LobbySession::disconnected, this, [this] { add("disconnected"); });
@@ -42,7 +48,7 @@ public:
         connect(&s, &LobbySession::loginComplete, this, [this] { add("login complete"); });
         connect(&s, &LobbySession::nickRefused, this, [this] { add("refused"); });
         connect(&s, &LobbySession::userJoined, this, [this](const QString& nick, const HostFacts& f, bool self) {
-            add(QStringLiteral("joined %1 %2 %3%4").arg(nick, f.address, f.pingText, self ? QStringLiteral(", self") : QString()));
+            add(QStringLiteral("joined %1 %2 %3%4").arg(nick, f.address, pingText(f.pingMs), self ? QStringLiteral(", self") : QString()));
         });
         connect(&s, &LobbySession::userLeft, this, [this](const QString& nick, UserLeaving how) {
             add(QStringLiteral("left %1 %2").arg(nick, how == UserLeaving::Quit   ? QStringLiteral("quit")
@@ -55,7 +61,7 @@ public:
         connect(&s, &LobbySession::announcement, this, [this](const QString& nick, const Announcement& g, const HostFacts& f) {
             add(QStringLiteral("game %1 %2 c%3 %4 %5%6")
                     .arg(nick, g.versionText, g.countryIndex ? QString::number(*g.countryIndex) : QStringLiteral("-"),
-                         f.address, f.pingText, g.behindRouter ? QStringLiteral(" R") : QString()));
+                         f.address, pingText(f.pingMs), g.behindRouter ? QStringLiteral(" R") : QString()));
         });
         connect(&s, &LobbySession::gameClosed, this, [this](const QString& nick) { add("closed " + nick); });
         connect(&s, &LobbySession::joinNotice, this, [this](const QString& nick, bool behindRouter) {
@@ -92,6 +98,7 @@ public:
     }
 
     QStringList all;
+    LobbyTexts texts;
 
 private:
     void add(const QString& event) { all << event; }

@@ -27,7 +27,7 @@ TEST_F(SessionTest, AFloodIsHandedOnInSlicesInOrderAndThePingAtItsEndIsAnsweredF
     auto* sessionSocket = session->findChild<QTcpSocket*>(QStringLiteral("sockIRC"));
     ASSERT_TRUE(sessionSocket);
     std::optional<bool> pongBeforeLast;
-    QObject::connect(session.get(), &LobbySession::chatLine, session.get(), [&](const QString& text) {
+    QObject::connect(&events->texts, &LobbyTexts::chatLine, session.get(), [&](const QString& text) {
         if (text != floodChat(flood - 1))
             return;
         sessionSocket->flush();
@@ -150,7 +150,7 @@ TEST_F(SessionTest, AReceiverWaitingInANestedLoopHoldsTheLinesBehindButNotTheKee
 {
     connectSession();
     bool pongWhileModal = false;
-    QObject::connect(session.get(), &LobbySession::chatLine, session.get(), [&](const QString& text) {
+    QObject::connect(&events->texts, &LobbyTexts::chatLine, session.get(), [&](const QString& text) {
         if (text != QLatin1String("<bob> modal"))
             return;
         // As a message box would: the event loop runs again inside the receiver.

@@ -31,7 +31,7 @@ protected:
         for (int i = 0; i < GameCount; ++i) {
             Announcement game{releases[i % 4], i % 3 == 0, 10 + i};
             ASSERT_TRUE(w.core().games().recordAnnouncement(QStringLiteral("host%1").arg(i, 2, 10, QChar(u'0')), game,
-                                                        QString::number(20 + i)));
+                                                        20 + i));
         }
         // Each list lays its rows out when it gets to it; the user's first turn of the wheel
         // comes after that.

@@ -217,7 +217,7 @@ TEST_F(LobbyConnectionTest, DisconnectSaysQuitAndResetsTheWindow)
 
     // What a logged-in, hosting session has set up.
     w.core().users().addUser("x");
-    w.core().games().recordAnnouncement("x", Announcement{"10.5", false, std::nullopt}, "-");
+    w.core().games().recordAnnouncement("x", Announcement{"10.5", false, std::nullopt}, std::nullopt);
     w.cmdHost->setEnabled(true);
     w.cmdChat->setEnabled(true);
     w.mnuSettingsGTA2EXE->setEnabled(false);

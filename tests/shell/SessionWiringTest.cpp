@@ -74,14 +74,14 @@ TEST_F(SessionWiringTest, TheStatusLineShowsEveryStatusByName)
 TEST_F(SessionWiringTest, TheUsersFillTheListAndTheCountAndOpenTheChat)
 {
     frmSkelmar& w = startQuiet();
-    emit session().userJoined("me", HostFacts{"127.0.0.1", false, "-"}, true);
+    emit session().userJoined("me", HostFacts{"127.0.0.1", false, std::nullopt}, true);
     emit session().namesReceived({"me", "bob", "Ann"});
     EXPECT_EQ(shownRows(w.lstUsers), QStringList({"Ann", "bob", "me"}));
     EXPECT_EQ(w.lblCount->text(), "3 players");
     EXPECT_TRUE(w.cmdChat->isEnabled());
     EXPECT_TRUE(w.cmdHost->isEnabled());
 
-    emit session().userJoined("cid", HostFacts{"10.0.0.7", true, "40"}, false);
+    emit session().userJoined("cid", HostFacts{"10.0.0.7", true, 40}, false);
     EXPECT_EQ(w.core().gta2().hostAddress(), "10.0.0.7") << "the last host the lobby named";
     emit session().userRenamed("bob", "zed");
     emit session().userLeft("Ann", UserLeaving::Part);
@@ -95,8 +95,8 @@ TEST_F(SessionWiringTest, GamesFillTheFiveColumnsAndLeaveThem)
     const int gabon = int(countryNames().indexOf("Gabon"));
     emit session().greetingEnded();
     EXPECT_TRUE(w.core().timer("timerClearOldGames")->isActive()) << "the ageing runs from the end of the greeting";
-    emit session().announcement("bob", Announcement{"10.5", true, gabon}, HostFacts{"10.0.0.2", true, "35"});
-    emit session().announcement("ann", Announcement{"9.6", false, std::nullopt}, HostFacts{"10.0.0.3", true, "-"});
+    emit session().announcement("bob", Announcement{"10.5", true, gabon}, HostFacts{"10.0.0.2", true, 35});
+    emit session().announcement("ann", Announcement{"9.6", false, std::nullopt}, HostFacts{"10.0.0.3", true, std::nullopt});
     EXPECT_EQ(shownRows(w.lstGames), QStringList({"ann", "bob (R)"}));
     EXPECT_EQ(shownRows(w.lstVersion), QStringList({"9.6", "10.5"}));
     EXPECT_EQ(shownRows(w.lstCountry), QStringList({"-", "Gabon"}));
@@ -117,7 +117,7 @@ TEST_F(SessionWiringTest, TheEndOfTheConnectionResetsTheWindow)
     frmSkelmar& w = startQuiet();
     emit session().greetingEnded();
     emit session().namesReceived({"me", "bob"});
-    emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, "35"});
+    emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, 35});
     emit w.core().connector().lobbyOpened();
     ASSERT_FALSE(w.txtNick->isEnabled()) << "locked while connected";
     ASSERT_TRUE(w.cmdDisconnect->isEnabled());
@@ -168,12 +168,12 @@ TEST_F(SessionWiringTest, AnAlertThatFailsIsReportedAndTheListGoesOn)
     // load the settings before the alert does.
     putSetting("GTA2folder", home.filePath("gta2"));
     frmSkelmar& w = start();
-    emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, "35"});
+    emit session().announcement("bob", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.2", true, 35});
     EXPECT_TRUE(w.chatText().contains("Error processing a reply from the Skelmar server: Invalid property value\r\n"))
         << w.chatText().toStdString();
     EXPECT_EQ(shownRows(w.lstGames), QStringList({"bob"}));
 
-    emit session().announcement("ann", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.3", true, "35"});
+    emit session().announcement("ann", Announcement{"10.5", false, std::nullopt}, HostFacts{"10.0.0.3", true, 35});
     EXPECT_EQ(shownRows(w.lstGames), QStringList({"ann", "bob"}));
     EXPECT_EQ(w.chatText().count("Error processing"), 1) << "loaded once, reported once";
 }
@@ -192,9 +192,9 @@ TEST_F(SessionWiringTest, JoinsAlertWithTheSessionsOwnNick)
     login.port = 1; // nothing listens there: only the nick matters
     session().open(login);
 
-    emit session().userJoined("me", HostFacts{"127.0.0.1", false, "20"}, true);
+    emit session().userJoined("me", HostFacts{"127.0.0.1", false, 20}, true);
     EXPECT_FALSE(w.core().timer("timerFlashIcon")->isActive()) << "nobody is alerted by their own join";
-    emit session().userJoined("bob", HostFacts{"10.0.0.4", true, "20"}, false);
+    emit session().userJoined("bob", HostFacts{"10.0.0.4", true, 20}, false);
     EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
     EXPECT_EQ(w.core().alerts().icon().record().tip(), "Skelmar, bob has joined ( 20 ms )");
 }

@@ -74,7 +74,7 @@ protected:
     void announceNumbered(int count)
     {
         for (int i = count - 1; i >= 0; --i)
-            ASSERT_TRUE(model.recordAnnouncement(QStringLiteral("G%1").arg(i), game(), q("40")));
+            ASSERT_TRUE(model.recordAnnouncement(QStringLiteral("G%1").arg(i), game(), 40));
     }
     void expectRowsAreTheTable()
     {
@@ -90,9 +90,9 @@ protected:
 TEST_F(GameListModelTest, AnnouncementsInsertOrMoveOneRow)
 {
     SignalLog log(model);
-    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("40")));
-    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(true), q("0")));
-    ASSERT_TRUE(model.recordAnnouncement(q("cid"), game(), q("")));
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), 40));
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(true), 0));
+    ASSERT_TRUE(model.recordAnnouncement(q("cid"), game(), std::nullopt));
     EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "insert 0-0", "insert 0-0"}));
     EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"cid", "bob (R)", "ann"}));
     EXPECT_EQ(column(model, GameListModel::VersionColumn), QStringList({"10.5", "10.5", "10.5"}));
@@ -104,7 +104,7 @@ TEST_F(GameListModelTest, AnnouncementsInsertOrMoveOneRow)
     // rows (the game that was on top restarts its clock).
     model.agingTick();
     log.clear();
-    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("35")));
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), 35));
     EXPECT_EQ(log.rowSignals(), QStringList({"move 2-2 to 0"}));
     EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"ann", "cid", "bob (R)"}));
     EXPECT_EQ(column(model, GameListModel::PingColumn), QStringList({"35", "-", "-"}));
@@ -114,12 +114,39 @@ TEST_F(GameListModelTest, AnnouncementsInsertOrMoveOneRow)
 
     // The same host without the router mark: the same row, renamed.
     log.clear();
-    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(false), q("20")));
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), game(false), 20));
     EXPECT_EQ(log.rowSignals(), QStringList({"move 2-2 to 0"}));
     EXPECT_EQ(column(model, GameListModel::NameColumn), QStringList({"bob", "ann", "cid"}));
 
-    EXPECT_FALSE(model.recordAnnouncement(q("two words"), game(), q("20")));
+    EXPECT_FALSE(model.recordAnnouncement(q("two words"), game(), 20));
     EXPECT_EQ(model.rowCount(), 3);
+}
+
+// Joining asks the server for the host by its nick: the model gives it (and the release) as
+// they were announced, whatever the name cell shows.
+TEST_F(GameListModelTest, EveryCellGivesTheHostNickAndReleaseOfItsRow)
+{
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), Announcement{q("9.6F"), true, 76}, 40));
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), Announcement{q("10.5"), false, std::nullopt}, std::nullopt));
+    ASSERT_TRUE(model.addOwnGame(q("me"), true, q("10.3"), q("Gabon")));
+    const struct {
+        const char* name;
+        const char* nick;
+        const char* release;
+    } rows[] = {{"me (R)", "me", "10.3"}, {"ann", "ann", "10.5"}, {"bob (R)", "bob", "9.6F"}};
+    ASSERT_EQ(model.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < GameListModel::ColumnCount; ++c) {
+            const QModelIndex cell = model.index(r, c);
+            EXPECT_EQ(model.data(cell, GameListModel::HostNickRole).toString(), q(rows[r].nick)) << r << "," << c;
+            EXPECT_EQ(model.data(cell, GameListModel::ReleaseRole).toString(), q(rows[r].release)) << r << "," << c;
+        }
+        EXPECT_EQ(model.data(model.index(r, GameListModel::NameColumn)).toString(), q(rows[r].name));
+    }
+    // A host that comes back with another release: the role follows.
+    ASSERT_TRUE(model.recordAnnouncement(q("bob"), Announcement{q("10.5"), false, 76}, 40));
+    EXPECT_EQ(model.data(model.index(0, GameListModel::PingColumn), GameListModel::ReleaseRole).toString(), q("10.5"));
+    EXPECT_EQ(model.data(model.index(0, GameListModel::NameColumn)).toString(), q("bob"));
 }
 
 TEST_F(GameListModelTest, TheAgeingTickChangesTheTimeColumnOnly)
@@ -134,7 +161,7 @@ TEST_F(GameListModelTest, TheAgeingTickChangesTheTimeColumnOnly)
 
     // A new game shows the stored ages again, in every row.
     log.clear();
-    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), 40));
     EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0"}));
     EXPECT_EQ(column(model, GameListModel::TimeColumn), QStringList({"0", "1", "1", "1"}));
 }
@@ -165,10 +192,10 @@ TEST_F(GameListModelTest, AFullListPushesItsLastShownGameOutOfSightAndBringsItBa
 {
     announceNumbered(GameTable::ShownRowCount);
     SignalLog log(model);
-    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(q("new"), game(), 40));
     EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "remove 31-31"}));
     EXPECT_EQ(model.rowCount(), GameTable::ShownRowCount);
-    EXPECT_EQ(model.table().row(GameTable::ShownRowCount).name, q("G31")) << "waiting out of sight";
+    EXPECT_EQ(model.table().row(GameTable::ShownRowCount).hostNick, q("G31")) << "waiting out of sight";
     expectRowsAreTheTable();
 
     // A game above it goes: the hidden one comes into the last row.
@@ -179,11 +206,11 @@ TEST_F(GameListModelTest, AFullListPushesItsLastShownGameOutOfSightAndBringsItBa
     expectRowsAreTheTable();
 
     // The hidden game announcing again comes to the top from out of sight.
-    ASSERT_TRUE(model.recordAnnouncement(q("G32"), game(), q("40")));
-    ASSERT_TRUE(model.recordAnnouncement(q("G33"), game(), q("40")));
-    const QString hidden = model.table().row(GameTable::ShownRowCount).name;
+    ASSERT_TRUE(model.recordAnnouncement(q("G32"), game(), 40));
+    ASSERT_TRUE(model.recordAnnouncement(q("G33"), game(), 40));
+    const QString hidden = model.table().row(GameTable::ShownRowCount).hostNick;
     log.clear();
-    ASSERT_TRUE(model.recordAnnouncement(hidden, game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(hidden, game(), 40));
     EXPECT_EQ(log.rowSignals(), QStringList({"insert 0-0", "remove 31-31"}));
     EXPECT_EQ(column(model, GameListModel::NameColumn).first(), hidden);
     expectRowsAreTheTable();
@@ -222,7 +249,7 @@ TEST_F(GameListModelTest, TheAgeingRunsOnItsOwnTimerWhenStarted)
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_FALSE(timer->isActive());
 
-    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), q("40")));
+    ASSERT_TRUE(model.recordAnnouncement(q("ann"), game(), 40));
     model.startAgeing();
     EXPECT_TRUE(timer->isActive());
     timer->setInterval(1);
@@ -257,13 +284,15 @@ TEST_F(GameListModelTest, EveryCellFollowsTheTableThroughALongMixOfChanges)
         switch (next(10)) {
         case 0: model.removeGameOf(host); break;
         case 1: model.addOwnGame(QStringLiteral("me"), next(2) == 0, q("10.5"), q("Gabon")); break;
-        default: model.recordAnnouncement(host, game(next(4) == 0), QString::number(next(300))); break;
+        default: model.recordAnnouncement(host, game(next(4) == 0), next(300)); break;
         }
         const QList<GameRow> rows = model.table().rowsForDisplay();
         for (int c = 0; c < GameListModel::ColumnCount; ++c) {
             QStringList expected;
-            for (const GameRow& row : rows)
-                expected << QStringList{row.name, row.version, row.country, row.age, row.ping}.at(c);
+            for (const GameRow& row : rows) {
+                const GameCells cells = gameRowCells(row);
+                expected << QStringList{cells.name, cells.version, cells.country, cells.age, cells.ping}.at(c);
+            }
             ASSERT_EQ(shown(c), expected) << "step " << step << ", column " << c;
         }
     }

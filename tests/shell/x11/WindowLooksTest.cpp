@@ -136,9 +136,9 @@ protected:
             const char* nick;
             const char* release;
             const char* country;
-            const char* ping;
-        } games[] = {{"Zaibatsu", "10.5", "Gabon", "35"}, {"Loonies", "10.3", "United Kingdom", "120"},
-                     {"Yakuza", "9.6F", "Germany", "48"}, {"Rednecks", "9.6", "Brazil", "-"}};
+            std::optional<int> ping;
+        } games[] = {{"Zaibatsu", "10.5", "Gabon", 35}, {"Loonies", "10.3", "United Kingdom", 120},
+                     {"Yakuza", "9.6F", "Germany", 48}, {"Rednecks", "9.6", "Brazil", std::nullopt}};
         for (const auto& g : games)
             EXPECT_TRUE(w.core().games().recordAnnouncement(
                 g.nick, Announcement{g.release, false, int(countryNames().indexOf(g.country))}, g.ping));
