@@ -15,6 +15,7 @@
 #include "play/HostingController.h"
 #include "session/ScriptedServices.h"
 #include "settings/Settings.h"
+#include "support/Gta2ByTest.h"
 #include "support/IniFileWriter.h"
 #include "support/LocalServers.h"
 #include "support/MemoryRegistryStore.h"
@@ -31,15 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// GTA2's windows as the test opens and closes them.
-class TestWindows : public ForeignWindows {
-public:
-    QStringList open;
-    Id find(const QString& title, bool) override { return open.contains(title) ? Id(7) : 0; }
-    bool bringToFront(Id) override { return true; }
-    bool sendAltC(Id) override { return true; }
-};
-
 // Another player's program as it looks on the wire, connecting from an address of its own on
 // the loopback network, so the lobby server names each player's host apart.
 class Player {
@@ -97,20 +89,15 @@ protected:
         QDir().mkpath(folder);
         makeGta2Exe(folder, 10, 5, 0, 0);
         store.putText(hkey::LocalMachine, QStringLiteral("SOFTWARE\\Skelmar"), QStringLiteral("GTA2folder"), folder);
-        QFile script(home.filePath("runner.sh"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> '" + home.filePath("runner.log").toLocal8Bit() + "'\nexit 0\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Gta2LaunchSetup launch;
-        launch.runner = home.filePath("runner.sh");
+        const std::optional<Gta2LaunchSetup> launch = recordingGta2Runner(QDir(home.path()));
+        ASSERT_TRUE(launch);
 
         settings = std::make_unique<Settings>(store);
         settings->setCheck(Settings::Check::TimeStamps, 0);
         // Hosting here must not look for a router on the machine's own network.
         settings->setOpenRouterPorts(false);
         core = std::make_unique<SkelmarCore>(
-            *settings, CoreServices{lookup, pings, dialogs, windows, runner, store, tray, nullptr, launch, nullptr, {}});
+            *settings, CoreServices{lookup, pings, dialogs, windows, runner, store, tray, nullptr, *launch, nullptr, {}});
     }
 
     void TearDown() override
@@ -119,11 +106,7 @@ protected:
         qunsetenv("SKELMAR_HOME");
     }
 
-    QString runnerLog() const
-    {
-        QFile log(home.filePath("runner.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
+    QString runnerLog() const { return recordedGta2RunnerCalls(QDir(home.path())); }
     QString storedHostAddress()
     {
         const std::optional<RegData> v = store.get(hkey::LocalMachine, gta2net::kKey, QStringLiteral("TCPIPAddrStringd"));
@@ -149,7 +132,7 @@ protected:
     ThreadedNameLookup lookup;
     ScriptedPings pings;
     ScriptedDialogs dialogs;
-    TestWindows windows;
+    Gta2WindowsByTest windows;
     RecordingRunner runner;
     RecordingNotificationArea tray;
     std::unique_ptr<Settings> settings;
@@ -175,7 +158,8 @@ TEST_F(CoreEvening, CoreConnectsHostsJoinsTheSecondRowAndDisconnects)
     // Two games announced, bob's last: bob's is the first row, alice's the second.
     alice.say(announcementNotice(QStringLiteral("#lobby"), announcementBody("2", "E1", false)).toLatin1());
     ASSERT_TRUE(QTest::qWaitFor([this] { return core->games().rowCount() == 1; }, 10000)) << chat().toStdString();
-    bob.say(announcementNotice(QStringLiteral("#lobby"), announcementBody("2", "-", false)).toLatin1());
+    // bob's game is of another release, so the core's own announcement below is told apart.
+    bob.say(announcementNotice(QStringLiteral("#lobby"), announcementBody("0", "-", false)).toLatin1());
     ASSERT_TRUE(QTest::qWaitFor([this] { return core->games().rowCount() == 2; }, 10000)) << chat().toStdString();
     EXPECT_EQ(listedHosts(), (QStringList{"bob", "alice"}));
 
@@ -184,8 +168,9 @@ TEST_F(CoreEvening, CoreConnectsHostsJoinsTheSecondRowAndDisconnects)
     ASSERT_TRUE(QTest::qWaitFor([this] { return runnerLog().contains(QStringLiteral("gta2.exe")); }, 10000))
         << chat().toStdString();
     windows.open = {QStringLiteral("Network GTA2")};
-    ASSERT_TRUE(alice.waitFor("NOTICE #lobby :" + announcementBody("2", "-", false).toLatin1())) << alice.received.constData();
-    EXPECT_TRUE(core->hosting().isHosting());
+    ASSERT_TRUE(alice.waitFor("NOTICE #lobby :" + announcementBody("2", "-", false).toLatin1() + "\r\n"))
+        << alice.received.constData();
+    EXPECT_TRUE(core->hosting().isHosting()) << chat().toStdString();
     // GTA2's network window goes: the game is over, and the lobby hears it once.
     // The network window is found (Alt+C goes to it) and watched from then on.
     ASSERT_TRUE(QTest::qWaitFor([this] { return core->timer(QStringLiteral("timerCloseHostedGame"))->isActive(); }, 10000));

@@ -2,6 +2,7 @@
 // the lobby, then the program ends; an address GTA2 could not use is refused and nothing is
 // written.
 #include "LobbyFixture.h"
+#include "support/Gta2ByTest.h"
 
 #include "gta2/Gta2NetworkValues.h"
 #include "instance/InstanceChannel.h"
@@ -17,20 +18,10 @@ protected:
     {
         LobbyTest::SetUp();
         // A runner that notes its calls and takes the import, standing in for Wine.
-        QFile script(home.filePath("runner.sh"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> '" + home.filePath("runner.log").toLocal8Bit() + "'\nexit 0\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Gta2LaunchSetup setup;
-        setup.runner = home.filePath("runner.sh");
-        gta2Launch = setup;
+        gta2Launch = recordingGta2Runner(QDir(home.path()));
+        ASSERT_TRUE(gta2Launch);
     }
-    QString runnerLog() const
-    {
-        QFile log(home.filePath("runner.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
+    QString runnerLog() const { return recordedGta2RunnerCalls(QDir(home.path())); }
     QByteArray storedAddress() const
     {
         const std::optional<RegData> v = store->get(hkey::LocalMachine, gta2net::kKey, QStringLiteral("TCPIPAddrStringd"));

@@ -6,6 +6,7 @@
 
 #include "gta2/Gta2NetworkValues.h"
 #include "session/ScriptedServices.h"
+#include "support/Gta2ByTest.h"
 #include "support/PeFixture.h"
 
 #include <QAction>
@@ -15,15 +16,6 @@
 #include <QListView>
 
 namespace {
-// GTA2's windows as the test opens them.
-class TestWindows : public ForeignWindows {
-public:
-    QStringList open;
-    Id find(const QString& title, bool) override { return open.contains(title) ? Id(7) : 0; }
-    bool bringToFront(Id) override { return true; }
-    bool sendAltC(Id) override { return true; }
-};
-
 QByteArray utf16(const QString& text)
 {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -33,7 +25,7 @@ class PlayWindowTest : public ConnectedWindowTest {
 protected:
     void SetUp() override
     {
-        auto scripted = std::make_unique<TestWindows>();
+        auto scripted = std::make_unique<Gta2WindowsByTest>();
         gta2Windows = scripted.get();
         windows = std::move(scripted);
         // Hosting here must not look for a router on the machine's own network.
@@ -68,20 +60,10 @@ protected:
 
     void writeRunner()
     {
-        QFile script(home.filePath("runner.sh"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> '" + home.filePath("runner.log").toLocal8Bit() + "'\nexit 0\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        Gta2LaunchSetup setup;
-        setup.runner = home.filePath("runner.sh");
-        gta2Launch = setup;
+        gta2Launch = recordingGta2Runner(QDir(home.path()));
+        ASSERT_TRUE(gta2Launch);
     }
-    QString runnerLog() const
-    {
-        QFile log(home.filePath("runner.log"));
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
+    QString runnerLog() const { return recordedGta2RunnerCalls(QDir(home.path())); }
     QByteArray storedAddress() const
     {
         const std::optional<RegData> v = store->get(hkey::LocalMachine, gta2net::kKey, QStringLiteral("TCPIPAddrStringd"));
@@ -113,7 +95,7 @@ protected:
         serverSends(QStringLiteral(":irc.test.local 352 me #lobby u %1 irc.test.local %2 H :0 x\r\n").arg(host, nick).toUtf8());
     }
 
-    TestWindows* gta2Windows = nullptr;
+    Gta2WindowsByTest* gta2Windows = nullptr;
     ScriptedNames names;
 };
 } // namespace
