@@ -116,14 +116,17 @@ void LobbyConnector::openLobby()
         return;
     }
     // Looked up for every attempt: the servers behind a lobby name may change between two.
-    lookupId_ = QHostInfo::lookupHost(opening_.host, this, [this](const QHostInfo& info) {
-        lookupId_ = -1;
-        QStringList addresses;
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !addresses.contains(a.toString()))
-                addresses << a.toString();
-        addressesFound(addresses);
-    });
+    lookupId_ = QHostInfo::lookupHost(opening_.host, this, SLOT(lobbyHostLookedUp(QHostInfo)));
+}
+
+void LobbyConnector::lobbyHostLookedUp(const QHostInfo& info)
+{
+    lookupId_ = -1;
+    QStringList addresses;
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !addresses.contains(a.toString()))
+            addresses << a.toString();
+    addressesFound(addresses);
 }
 
 void LobbyConnector::addressesFound(const QStringList& addresses)

@@ -5,6 +5,7 @@
 #include "discovery/BootstrapLobbyValues.h"
 #include "discovery/BootstrapTarget.h"
 
+#include <QHostInfo>
 #include <QObject>
 
 class BootstrapRequest;
@@ -52,6 +53,11 @@ signals:
     void failed();
     // This release is obsolete: the update notice is due, and this run cannot connect.
     void updateRequired();
+
+private slots:
+    // The lobby name's addresses. A slot by name: a lookup aborted with the attempt leaves
+    // nothing behind, where a functor given to the lookup would stay allocated.
+    void lobbyHostLookedUp(const QHostInfo& info);
 
 private:
     void ask();

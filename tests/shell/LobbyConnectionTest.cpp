@@ -69,7 +69,11 @@ TEST_F(LobbyConnectionTest, WithoutAUsableGta2NoRequestStarts)
         EXPECT_EQ(bootstrap.connections(), 0);
     }
 
-    // Choosing a good folder in the picker goes on to the request.
+    // Choosing a good folder in the picker goes on to the request (and then to a lobby here,
+    // not to the built-in lobby name).
+    ScriptedTcpServer lobby;
+    ASSERT_TRUE(lobby.listen());
+    lobbyAt(lobby.port());
     const QString good = home.filePath("good");
     QDir().mkpath(good);
     makeGta2Exe(good, 10, 5, 0, 0);
