@@ -22,6 +22,7 @@
 //   4 the user's Disconnect               5 the server answers our own PING
 //   6 every open lookup and ping is answered   7 the event loop runs
 #include "support/FuzzCheck.h"
+#include "support/HostFactsByName.h"
 
 #include "games/GameListModel.h"
 #include "lobby/GameListFeed.h"
@@ -40,21 +41,8 @@
 namespace {
 
 // The facts of a host are functions of what was asked, as in the session target.
-quint32 mix(const QString& text)
-{
-    quint32 h = 2166136261u;
-    for (QChar c : text)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
-}
-
-QString addressOf(const QString& name)
-{
-    const quint32 h = mix(name);
-    if (h % 5 == 0)
-        return QString();
-    return QStringLiteral("10.%1.%2.%3").arg((h >> 8) & 0xFF).arg((h >> 16) & 0xFF).arg((h >> 24) & 0xFF);
-}
+using fuzz::addressOf;
+using fuzz::mix;
 
 QString pingOf(const QString& address) { return mix(address) % 3 == 0 ? QStringLiteral("-") : QString::number(mix(address) % 400 + 1); }
 

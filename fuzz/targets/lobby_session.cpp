@@ -13,6 +13,7 @@
 // Input: one byte that picks the pieces and the order of the answers, then the bytes as the
 // server sent them. The session believes it is logged in as "alice" in "#lobby".
 #include "support/FuzzCheck.h"
+#include "support/HostFactsByName.h"
 
 #include "common/AnsiCodePage.h"
 #include "games/GameNotices.h"
@@ -29,21 +30,8 @@ namespace {
 
 // A host's address and ping are functions of what was asked, so both runs see the same facts:
 // a dotted address is its own address; some names do not resolve; hosts answer pings or not.
-quint32 mix(const QString& text)
-{
-    quint32 h = 2166136261u;
-    for (QChar c : text)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
-}
-
-QString addressOf(const QString& name)
-{
-    const quint32 h = mix(name);
-    if (h % 5 == 0)
-        return QString(); // does not resolve
-    return QStringLiteral("10.%1.%2.%3").arg((h >> 8) & 0xFF).arg((h >> 16) & 0xFF).arg((h >> 24) & 0xFF);
-}
+using fuzz::addressOf;
+using fuzz::mix;
 
 QString pingOf(const QString& address)
 {

@@ -121,8 +121,7 @@ void SkelmarCore::trappedLobbyEvent(const std::function<void()>& handler)
     try {
         handler();
     } catch (const AppError& e) {
-        say(QStringLiteral("Error processing a reply from the Skelmar server: ") + e.description());
-        sendReport(QStringLiteral("processing: ") + e.description() + QString::number(e.number()));
+        session_->reportProcessingError(e);
     }
 }
 

@@ -57,6 +57,7 @@ enum class LoginRefusal {
 // The session's own texts (connecting, failures, lines cut short) go out through chatLine();
 // what the lobby's lines mean comes as the typed signals, which LobbyTexts turns into the chat
 // view's lines. Nothing here reads or writes a widget.
+class AppError;
 class LobbySession : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +76,8 @@ public:
     void send(const QString& line);
     // An error report: shown as an Error line and sent to the configured report nick.
     void reportError(const QString& text);
+    // A handler of what the server sent failed: the chat says so and the report nick hears it.
+    void reportProcessingError(const AppError& error);
     // Only the lobby half of a report.
     void sendReport(const QString& text);
 

@@ -133,7 +133,7 @@ void LobbySession::Private::admit(ReceivedLine line)
             return;
         }
     } catch (const AppError& e) {
-        reportProcessingError(e);
+        q->reportProcessingError(e);
         return;
     }
     lines.pushReady(std::move(line));
@@ -183,12 +183,12 @@ void LobbySession::Private::handle(const ReceivedLine& line, const HostFacts& fa
     try {
         act(line, facts);
     } catch (const AppError& e) {
-        reportProcessingError(e);
+        q->reportProcessingError(e);
     }
 }
 
-void LobbySession::Private::reportProcessingError(const AppError& error)
+void LobbySession::reportProcessingError(const AppError& error)
 {
-    show(QStringLiteral("Error processing a reply from the Skelmar server: ") + error.description(), ChatLineKind::Error);
-    q->sendReport(QStringLiteral("processing: ") + error.description() + QString::number(error.number()));
+    d->show(QStringLiteral("Error processing a reply from the Skelmar server: ") + error.description(), ChatLineKind::Error);
+    sendReport(QStringLiteral("processing: ") + error.description() + QString::number(error.number()));
 }

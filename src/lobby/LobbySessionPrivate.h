@@ -108,7 +108,6 @@ struct LobbySession::Private {
     std::optional<HostQuestion> hostQuestionFor(const ReceivedLine& line) const;
     void factsSettled(HostFactsFetcher::Ticket ticket, const HostFacts& facts);
     void handle(const ReceivedLine& line, const HostFacts& facts);
-    void reportProcessingError(const AppError& error);
 
     // Dispatch (LobbySessionDispatch.cpp).
     void act(const ReceivedLine& line, const HostFacts& facts);
