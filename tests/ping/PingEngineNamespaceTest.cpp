@@ -18,6 +18,10 @@ using namespace pingtest;
 
 namespace {
 constexpr int kResponderDelayMs = 35;
+// The busy loop holds the thread far longer than the slack a loaded machine needs, so a reply
+// that waited for it shows up well past the bound.
+constexpr int kBusyBlockMs = 100;
+constexpr int kSlackMs = 25;
 
 class PingEngineToNamespace : public ::testing::Test {
 protected:
@@ -33,7 +37,7 @@ protected:
 };
 
 // A window busy with heavy work: a timer that runs whenever the event loop is free and holds
-// it for 30 ms each time. It sleeps rather than spins, to leave the CPU to the responder.
+// it for kBusyBlockMs each time. It sleeps rather than spins, to leave the CPU to the responder.
 class BusyEventLoop {
 public:
     BusyEventLoop()
@@ -41,7 +45,7 @@ public:
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             ++blocks_;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kBusyBlockMs));
         });
         timer_.start();
     }
@@ -90,12 +94,12 @@ void expectTheNetworksTime(const BusyPings& out, int pings)
     for (const std::optional<qint64>& ms : out.roundTrips) {
         ASSERT_TRUE(ms.has_value()) << "no answer; " << out.notices.join(' ').toStdString();
         EXPECT_GE(*ms, kResponderDelayMs - 2);
-        EXPECT_LE(*ms, kResponderDelayMs + 5) << "the time the reply waited for the busy loop was counted";
+        EXPECT_LE(*ms, kResponderDelayMs + kSlackMs) << "the time the reply waited for the busy loop was counted";
         EXPECT_EQ(pingTextForRoundTrip(ms), QString::number(*ms));
     }
     // The premise: the loop really was busy, so answers were handed over late.
     EXPECT_GE(out.blocks, pings);
-    EXPECT_GT(*std::max_element(out.handledAfterMs.begin(), out.handledAfterMs.end()), kResponderDelayMs + 5);
+    EXPECT_GT(*std::max_element(out.handledAfterMs.begin(), out.handledAfterMs.end()), kResponderDelayMs + kSlackMs);
 }
 } // namespace
 

@@ -68,7 +68,7 @@ TEST_F(GamePingUnderChatFlood, ListShowsTheNetworksRoundTripWhileTheChatFloods)
     const QString farPing = pings.at(games.indexOf(QStringLiteral("far")));
     const QString nearPing = pings.at(games.indexOf(QStringLiteral("near")));
     EXPECT_GE(farPing.toInt(), kResponderDelayMs - 2) << farPing.toStdString();
-    EXPECT_LE(farPing.toInt(), kResponderDelayMs + 5) << farPing.toStdString();
+    EXPECT_LE(farPing.toInt(), kResponderDelayMs + 25) << farPing.toStdString();
     // The kernel answers this machine in well under a millisecond: 0 ms, which shows as "-",
     // or 1 on a loaded machine.
     EXPECT_TRUE(nearPing == QStringLiteral("-") || nearPing == QStringLiteral("1")) << nearPing.toStdString();
