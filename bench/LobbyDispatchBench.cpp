@@ -61,12 +61,13 @@ int main(int argc, char** argv)
     ThreadedNameLookup lookup;
     DesktopDialogs dialogs;
     const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
-    DetachedProgramRunner runner;
+    const Configuration configuration = Configuration::ofHome(home.path());
+    DetachedProgramRunner runner(configuration);
     {
         const std::unique_ptr<RegistryStore> store = createSystemRegistryStore(home.path());
         Settings settings(*store);
         SystemNotificationArea tray{QIcon(), QIcon()};
-        SkelmarCore core(settings, CoreServices{lookup, pings, dialogs, *windows, runner, *store, tray, nullptr, std::nullopt, nullptr, {}});
+        SkelmarCore core(settings, CoreServices{lookup, pings, dialogs, *windows, runner, *store, configuration, tray, nullptr, std::nullopt, nullptr, {}});
         frmSkelmar w(core);
         settings.setCheck(Settings::Check::TimeStamps, 0);
         w.txtNick->setText(QStringLiteral("me"));

@@ -34,7 +34,6 @@ QByteArray nickOf(int i) { return "p" + QByteArray::number(i); }
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     const double scale = argc > 1 ? QString::fromLocal8Bit(argv[1]).toDouble() : 1.0;
     const int nicks = int(10000 * scale);
@@ -43,8 +42,8 @@ int main(int argc, char** argv)
 
     ThreadedNameLookup lookup;
     InstantPings pings;
-    LobbySession session(lookup, pings);
-    LobbyTexts texts(session); // first to hear the session, as in the window
+    LobbySession session(lookup, pings, Configuration::ofHome(home.path()));
+    LobbyTexts texts(session, Configuration::ofHome(home.path())); // first to hear the session, as in the window
 
     // What a window would follow: counts, so nothing is optimised away.
     qsizetype namesSeen = 0;

@@ -74,15 +74,14 @@ long wakeups()
 int runSide(bool reconnecting, quint16 ircPort, quint16 httpPort, int seconds)
 {
     QTemporaryDir home;
-    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
     writeReadable(home.filePath(QStringLiteral("skelmar.ini")),
                   "[bootstrap]\ndirect = 127.0.0.1:" + QByteArray::number(httpPort) +
                       "/bootstrap.txt\n[lobby]\nhost = 127.0.0.1\nport = " + QByteArray::number(ircPort) +
                       "\nchannel = lobby\nkey = abc\npassword = vell\nreport_nick =\n");
     ThreadedNameLookup names;
     bench::InstantPings pings;
-    LobbySession session(names, pings);
-    LobbyConnector connector(session);
+    LobbySession session(names, pings, Configuration::ofHome(home.path()));
+    LobbyConnector connector(session, Configuration::ofHome(home.path()));
     LobbyKeeper keeper(session, connector, [reconnecting] { return reconnecting; });
     if (!reconnecting)
         session.setDeadLinkTimesMs(INT_MAX, INT_MAX); // no watch, as before it existed

@@ -80,7 +80,7 @@ bool limitOpenFiles()
 class SkelmarSide {
 public:
     SkelmarSide()
-        : core_(settings_, CoreServices{lookup_, pings_, dialogs_, *windows_, runner_, *store_, tray_, nullptr, std::nullopt, nullptr, {}})
+        : core_(settings_, CoreServices{lookup_, pings_, dialogs_, *windows_, runner_, *store_, configuration_, tray_, nullptr, std::nullopt, nullptr, {}})
         , window_(core_)
     {
         window_.endProcess = [] {};
@@ -133,12 +133,13 @@ public:
 
 private:
     std::unique_ptr<RegistryStore> store_ = createSystemRegistryStore(skelmarHome());
+    Configuration configuration_ = Configuration::ofHome(skelmarHome());
     Settings settings_{*store_};
     ThreadedNameLookup lookup_;
     CountingPings pings_;
     PrintedDialogs dialogs_;
     std::unique_ptr<ForeignWindows> windows_ = makeNativeForeignWindows();
-    DetachedProgramRunner runner_;
+    DetachedProgramRunner runner_{configuration_};
     SystemNotificationArea tray_{QIcon(), QIcon()};
     SkelmarCore core_;
     frmSkelmar window_;

@@ -395,7 +395,7 @@ private:
     Plan plan;
     ScriptedNames names;
     ScriptedPings pings;
-    LobbySession session{names, pings};
+    LobbySession session{names, pings, Configuration::builtInDefaults()};
     UserListModel users;
     GameListModel games;
     GameListFeed feedOfGames{games, session};

@@ -56,7 +56,7 @@ struct Plan {
 class Recording : public QObject {
 public:
     // The chat's texts are heard first, as the window makes them.
-    explicit Recording(LobbySession& session) : texts(session)
+    explicit Recording(LobbySession& session) : texts(session, Configuration::builtInDefaults())
     {
         const auto add = [this](QString entry) { events << entry; };
         const auto chat = [add](const QString& text, ChatLineKind kind) {
@@ -114,7 +114,7 @@ public:
 struct Run {
     ScriptedNames names;
     ScriptedPings pings;
-    LobbySession session{names, pings};
+    LobbySession session{names, pings, Configuration::builtInDefaults()};
     Recording recording{session};
 
     Run()

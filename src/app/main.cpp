@@ -1,5 +1,6 @@
 // Skelmar: the lobby for GTA2 network games.
 #include "BuildInfo.h"
+#include "common/Configuration.h"
 #include "common/SkelmarHome.h"
 #include "discovery/ThreadedNameLookup.h"
 #include "ping/PingService.h"
@@ -125,15 +126,16 @@ int main(int argc, char** argv)
     SystemPingService pings;
     DesktopDialogs dialogs;
     const std::unique_ptr<ForeignWindows> windows = makeNativeForeignWindows();
-    DetachedProgramRunner runner;
+    const Configuration configuration = Configuration::ofHome(home);
+    DetachedProgramRunner runner(configuration);
     const std::unique_ptr<KeyGrab> keyGrab = createNativeKeyGrab();
     const std::unique_ptr<DesktopNotifications> notifications =
         createSystemDesktopNotifications(QApplication::applicationName(), notificationPicture());
     SystemNotificationArea tray(appIcon(), QIcon(appIconAlternatePixmap(32)));
     const std::unique_ptr<RegistryStore> registry = createSystemRegistryStore(home);
     RegistryStore& store = *registry;
-    CoreServices services{lookup, pings, dialogs, *windows, runner, store, tray, keyGrab.get(), std::nullopt,
-                          notifications.get(), {}};
+    CoreServices services{lookup,       pings, dialogs, *windows, runner, store, configuration, tray, keyGrab.get(),
+                          std::nullopt, notifications.get(), {}};
 
     Settings settings(store);
     SkelmarCore core(settings, services);

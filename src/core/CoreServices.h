@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class Configuration;
 class DesktopNotifications;
 class Dialogs;
 class ForeignWindows;
@@ -26,6 +27,8 @@ struct CoreServices {
     ProgramRunner& runner;
     // The registry (Windows) or the file store in the home: GTA2's values and the folder.
     RegistryStore& store;
+    // skelmar.ini: the lobby's values, GTA2's runner, the sound device, the links.
+    const Configuration& configuration;
     // The tray icon the alerts blink and speak through.
     NotificationArea& notificationArea;
     // The key grab behind the key blocker (nullptr: the system's own) and how GTA2 is started

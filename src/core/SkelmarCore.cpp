@@ -3,6 +3,7 @@
 #include "common/AppError.h"
 #include "desktop/KeyBlocker.h"
 #include "desktop/TrayAlerts.h"
+#include "desktop/WaveOutput.h"
 #include "games/GameListModel.h"
 #include "gta2/Gta2Installation.h"
 #include "lobby/LobbyConnector.h"
@@ -127,7 +128,7 @@ void SkelmarCore::trappedLobbyEvent(const std::function<void()>& handler)
 
 void SkelmarCore::wireAlerts()
 {
-    alerts_ = new TrayAlerts(settings_, services_.notificationArea, nullptr, this);
+    alerts_ = new TrayAlerts(settings_, services_.notificationArea, makeSystemWaveOutput(services_.configuration), this);
     alerts_->setGta2FolderSource([this] { return gta2_->folder(); });
     alerts_->setDesktopNotifications(services_.notifications);
     connect(alerts_, &TrayAlerts::notificationsUnavailable, this, &SkelmarCore::say);

@@ -2,7 +2,7 @@
 // the session and the connector report back.
 #include "SkelmarCore.h"
 
-#include "common/Config.h"
+#include "common/Configuration.h"
 #include "desktop/TrayAlerts.h"
 #include "games/GameListModel.h"
 #include "games/GameNotices.h"
@@ -24,16 +24,16 @@
 
 void SkelmarCore::wireLobby()
 {
-    session_ = new LobbySession(services_.lookup, services_.ping, this);
+    session_ = new LobbySession(services_.lookup, services_.ping, services_.configuration, this);
     session_->setObjectName(QStringLiteral("lobbySession"));
     // First to hear the session, so what it says comes before what the others do about it.
-    auto* lobbyTexts = new LobbyTexts(*session_, this);
+    auto* lobbyTexts = new LobbyTexts(*session_, services_.configuration, this);
     lobbyTexts->setObjectName(QStringLiteral("lobbyTexts"));
     connect(lobbyTexts, &LobbyTexts::chatLine, this, [this](const QString& text) { say(text); });
-    connector_ = new LobbyConnector(*session_, this);
+    connector_ = new LobbyConnector(*session_, services_.configuration, this);
     connector_->setObjectName(QStringLiteral("lobbyConnector"));
     // Reconnecting is on unless the settings dialog or skelmar.ini turned it off.
-    keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && config::lobbyReconnect(); },
+    keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && services_.configuration.lobbyReconnect(); },
                               this);
     keeper_->setObjectName(QStringLiteral("lobbyKeeper"));
 

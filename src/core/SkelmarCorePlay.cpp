@@ -21,7 +21,8 @@ void SkelmarCore::wirePlay()
         ownKeyGrab_ = createNativeKeyGrab();
         keyGrab = ownKeyGrab_.get();
     }
-    launcher_ = std::make_unique<Gta2Launcher>(services_.store, services_.gta2Launch.value_or(Gta2LaunchSetup()));
+    launcher_ = std::make_unique<Gta2Launcher>(services_.store, services_.configuration,
+                                             services_.gta2Launch.value_or(Gta2LaunchSetup()));
     keyBlocker_ = std::make_unique<KeyBlocker>(*keyGrab, [this] {
         return settings_.check(Settings::Check::DisableKeys) == 1;
     });

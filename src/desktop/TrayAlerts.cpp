@@ -11,7 +11,7 @@
 
 TrayAlerts::TrayAlerts(Settings& settings, NotificationArea& area, std::unique_ptr<WaveOutput> sound, QObject* parent)
     : QObject(parent), settings_(settings), icon_(area, this),
-      player_(std::make_unique<WavePlayer>(sound ? std::move(sound) : makeSystemWaveOutput())),
+      player_(std::make_unique<WavePlayer>(std::move(sound))),
       timerSystray_(new QTimer(this)), timerFlashIcon_(new QTimer(this))
 {
     trayHostAvailable = [&area] { return area.available(); };

@@ -29,9 +29,8 @@ public:
     static constexpr int BlinkMs = 50;
 
     // The settings and the area are not owned and must outlive the alerts. `sound` plays the
-    // voices (the desktop's own output when none is given).
-    TrayAlerts(Settings& settings, NotificationArea& area, std::unique_ptr<WaveOutput> sound = nullptr,
-               QObject* parent = nullptr);
+    // voices (makeSystemWaveOutput gives the desktop's own).
+    TrayAlerts(Settings& settings, NotificationArea& area, std::unique_ptr<WaveOutput> sound, QObject* parent = nullptr);
     ~TrayAlerts() override;
 
     // Where the voices are: the GTA2 folder as it is when an alert plays.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+class Configuration;
+
 // Plays one sound file without holding up the caller, and says when it is over. Only one file
 // is given to an output at a time.
 class WaveOutput : public QObject {
@@ -17,5 +19,5 @@ signals:
 };
 
 // The desktop's own way to play a WAV file (a player program off Windows, the system's sound
-// functions on Windows).
-std::unique_ptr<WaveOutput> makeSystemWaveOutput();
+// functions on Windows), set up by the configuration where the desktop offers a choice.
+std::unique_ptr<WaveOutput> makeSystemWaveOutput(const Configuration& configuration);

@@ -1,7 +1,7 @@
 #include "Gta2Launcher.h"
 
 #include "Gta2NetworkExport.h"
-#include "common/Config.h"
+#include "common/Configuration.h"
 #include "platform/ProcessState.h"
 #include "platform/WindowsPaths.h"
 
@@ -27,13 +27,13 @@ constexpr qsizetype kMaxQuotedOutput = 300;
 const QString kRunnerAdvice = QStringLiteral(
     "Install Wine, or set runner under [gta2] in skelmar.ini to the program that runs gta2.exe.");
 
-QString defaultRunner()
+QString defaultRunner([[maybe_unused]] const Configuration& configuration)
 {
 #ifdef Q_OS_WIN
     return QString();
 #else
     // Off Windows gta2.exe cannot run by itself: an emptied setting means the default.
-    const QString configured = config::gta2Runner().trimmed();
+    const QString configured = configuration.gta2Runner().trimmed();
     return configured.isEmpty() ? QStringLiteral("wine") : configured;
 #endif
 }
@@ -85,8 +85,8 @@ struct Gta2Launcher::Pending {
     bool done = false; // the outcome is on its way; late signals change nothing
 };
 
-Gta2Launcher::Gta2Launcher(RegistryStore& store, Gta2LaunchSetup setup, QObject* parent)
-    : QObject(parent), store_(store), setup_(std::move(setup))
+Gta2Launcher::Gta2Launcher(RegistryStore& store, Configuration configuration, Gta2LaunchSetup setup, QObject* parent)
+    : QObject(parent), store_(store), configuration_(std::move(configuration)), setup_(std::move(setup))
 {
 }
 
@@ -109,7 +109,7 @@ bool Gta2Launcher::launch(const QString& gta2Folder)
     p.folder = QDir::toNativeSeparators(QDir(gta2Folder).absolutePath());
     p.exePath = QDir::toNativeSeparators(
         QDir(p.folder).filePath(entryNameIgnoringCase(p.folder, QStringLiteral("gta2.exe"))));
-    p.runner = setup_.runner ? *setup_.runner : defaultRunner();
+    p.runner = setup_.runner ? *setup_.runner : defaultRunner(configuration_);
 
     if (!QFileInfo(p.exePath).isFile()) {
         finishLater(Failure::NoGame,

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/Configuration.h"
+
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,7 +39,9 @@ public:
     };
     Q_ENUM(Failure)
 
-    explicit Gta2Launcher(RegistryStore& store, Gta2LaunchSetup setup = Gta2LaunchSetup(), QObject* parent = nullptr);
+    // The runner of an unset setup comes from `configuration`, read at every launch.
+    Gta2Launcher(RegistryStore& store, Configuration configuration, Gta2LaunchSetup setup = Gta2LaunchSetup(),
+                 QObject* parent = nullptr);
     ~Gta2Launcher() override;
 
     // Starts GTA2 from gta2Folder. The outcome comes as started() or failed(), always after
@@ -62,6 +66,7 @@ private:
     void finishLater(std::optional<Failure> failure, const QString& message = QString());
 
     RegistryStore& store_;
+    Configuration configuration_;
     Gta2LaunchSetup setup_;
     std::unique_ptr<Pending> pending_;
     qint64 gameProcessId_ = 0;

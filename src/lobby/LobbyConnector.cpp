@@ -2,7 +2,6 @@
 
 #include "common/AnsiCodePage.h"
 #include "common/AppError.h"
-#include "common/Config.h"
 #include "discovery/BootstrapBody.h"
 #include "discovery/BootstrapRequest.h"
 
@@ -10,9 +9,10 @@
 #include <QHostInfo>
 #include <utility>
 
-LobbyConnector::LobbyConnector(LobbySession& session, QObject* parent)
+LobbyConnector::LobbyConnector(LobbySession& session, Configuration configuration, QObject* parent)
     : QObject(parent)
     , session_(session)
+    , configuration_(std::move(configuration))
     , request_(new BootstrapRequest(this))
 {
     request_->setObjectName(QStringLiteral("bootstrapRequest"));
@@ -41,23 +41,23 @@ void LobbyConnector::reconnectToLobby()
 void LobbyConnector::ask()
 {
     try {
-        target_ = bootstrapTarget(config::bootstrapDirect(), config::bootstrapProxy(), proxy_);
+        target_ = bootstrapTarget(configuration_.bootstrapDirect(), configuration_.bootstrapProxy(), proxy_);
     } catch (const AppError& e) {
         emit chatLine(QStringLiteral("Error connecting: ") + e.description(), ChatLineKind::Error);
         emit failed();
         return;
     }
-    const std::optional<bool> tls = config::lobbyTls();
+    const std::optional<bool> tls = configuration_.lobbyTls();
     if (!tls) {
         emit chatLine(QStringLiteral("Error connecting: [lobby] tls = %1 in skelmar.ini is neither yes nor no. Set it to "
                                      "yes for an encrypted lobby connection or to no for a plain one.")
-                          .arg(config::lobbyTlsText()),
+                          .arg(configuration_.lobbyTlsText()),
                       ChatLineKind::Error);
         emit failed();
         return;
     }
     login_.tls = *tls;
-    login_.tlsCaFile = login_.tls ? config::lobbyTlsCa() : QString();
+    login_.tlsCaFile = login_.tls ? configuration_.lobbyTlsCa() : QString();
     body_.clear();
     done_ = false;
     request_->start(target_);
@@ -84,7 +84,7 @@ void LobbyConnector::replied(const QByteArray& reply)
         return;
     }
 
-    const LobbyValues defaults{config::lobbyChannel(), config::lobbyKey(), config::lobbyHost(), config::lobbyPort()};
+    const LobbyValues defaults{configuration_.lobbyChannel(), configuration_.lobbyKey(), configuration_.lobbyHost(), configuration_.lobbyPort()};
     lobby_ = applyBootstrapFields(fields, defaults, [this](const AppError& e) {
         session_.reportError(QStringLiteral("Uh, we have a problem: ") + e.description());
     });
@@ -109,7 +109,7 @@ void LobbyConnector::openLobby()
     opening_.port = *lobbyPortNumber(lobby_.port);
     opening_.channel = QStringLiteral("#") + lobby_.channel;
     opening_.channelKey = lobby_.channelKey;
-    opening_.password = config::lobbyPassword();
+    opening_.password = configuration_.lobbyPassword();
     opening_.nick = opening_.nick.trimmed();
     if (!QHostAddress(opening_.host).isNull()) {
         addressesFound({});
@@ -153,7 +153,7 @@ void LobbyConnector::requestFailed(const BootstrapFailure& failure)
     if (failure.refused)
         emit chatLine(QStringLiteral("Unable to connect to server.  Either your net connection is broken or the server is "
                                      "down.  Check %1 or %2 for server status.")
-                          .arg(config::communityDomain(), config::statusDomain()),
+                          .arg(configuration_.communityDomain(), configuration_.statusDomain()),
                       ChatLineKind::Error);
     else
         emit chatLine(failure.description, ChatLineKind::Error);

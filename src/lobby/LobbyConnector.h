@@ -2,6 +2,7 @@
 #include "LobbyAddressTurn.h"
 #include "LobbySession.h"
 
+#include "common/Configuration.h"
 #include "discovery/BootstrapLobbyValues.h"
 #include "discovery/BootstrapTarget.h"
 
@@ -19,7 +20,9 @@ struct BootstrapFailure;
 class LobbyConnector : public QObject {
     Q_OBJECT
 public:
-    explicit LobbyConnector(LobbySession& session, QObject* parent = nullptr);
+    // The lobby's side of the login and the bootstrap location come from `configuration`, read
+    // at every attempt.
+    LobbyConnector(LobbySession& session, Configuration configuration, QObject* parent = nullptr);
     ~LobbyConnector() override;
 
     // Starts the bootstrap request. `login` carries the user's side of the login (nick,
@@ -67,6 +70,7 @@ private:
     void addressesFound(const QStringList& addresses);
 
     LobbySession& session_;
+    Configuration configuration_;
     BootstrapRequest* request_;
     ProxySettings proxy_;
     LobbyLogin login_;

@@ -4,7 +4,6 @@
 
 #include "common/AnsiCodePage.h"
 #include "common/AppError.h"
-#include "common/Config.h"
 #include "LobbyTlsTexts.h"
 #include "LobbyTlsTrust.h"
 
@@ -31,8 +30,9 @@ QString loginDeadlineText(int ms)
 }
 } // namespace
 
-LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingService& ping)
+LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingService& ping, Configuration configuration)
     : q(session)
+    , configuration(std::move(configuration))
     , socket(new QSslSocket(session))
     , timerStatus(new QTimer(session))
     , timTimeout(new QTimer(session))
@@ -45,9 +45,9 @@ LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingSe
         session);
 }
 
-LobbySession::LobbySession(NameLookup& lookup, PingService& ping, QObject* parent)
+LobbySession::LobbySession(NameLookup& lookup, PingService& ping, Configuration configuration, QObject* parent)
     : QObject(parent)
-    , d(std::make_unique<Private>(this, lookup, ping))
+    , d(std::make_unique<Private>(this, lookup, ping, std::move(configuration)))
 {
     d->socket->setObjectName(QStringLiteral("sockIRC"));
     d->timerStatus->setObjectName(QStringLiteral("timerStatus"));
@@ -375,7 +375,7 @@ void LobbySession::reportError(const QString& text)
 void LobbySession::sendReport(const QString& text)
 {
     // Reports go to the developers' nick on the lobby; an empty setting turns them off.
-    const QString nick = config::reportNick();
+    const QString nick = d->configuration.reportNick();
     if (!nick.isEmpty())
         send(QStringLiteral("PRIVMSG ") + nick + QStringLiteral(" : ") + text);
 }

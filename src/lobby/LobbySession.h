@@ -3,6 +3,8 @@
 #include "LobbyEnd.h"
 #include "LobbyStatus.h"
 
+#include "common/Configuration.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -61,8 +63,9 @@ class AppError;
 class LobbySession : public QObject {
     Q_OBJECT
 public:
-    // The services are not owned and must outlive the session.
-    LobbySession(NameLookup& lookup, PingService& ping, QObject* parent = nullptr);
+    // The services are not owned and must outlive the session. The configuration names the
+    // nick that error reports go to, read at every report.
+    LobbySession(NameLookup& lookup, PingService& ping, Configuration configuration, QObject* parent = nullptr);
     ~LobbySession() override;
 
     // Opens a connection and logs in when it connects. An earlier connection is dropped first

@@ -22,9 +22,10 @@ class QTimer;
 struct LobbySession::Private {
     using LineQueue = BasicOrderedLineQueue<ReceivedLine>;
 
-    Private(LobbySession* session, NameLookup& lookup, PingService& ping);
+    Private(LobbySession* session, NameLookup& lookup, PingService& ping, Configuration configuration);
 
     LobbySession* const q;
+    const Configuration configuration;
     QSslSocket* socket = nullptr;
     QTimer* timerStatus = nullptr;
     QTimer* timTimeout = nullptr;

@@ -1,10 +1,12 @@
 #include "LobbyTexts.h"
 
-#include "common/Config.h"
 #include "games/GameNotices.h"
 #include "games/GameRowText.h"
 
-LobbyTexts::LobbyTexts(LobbySession& session, QObject* parent) : QObject(parent)
+#include <utility>
+
+LobbyTexts::LobbyTexts(LobbySession& session, Configuration configuration, QObject* parent)
+    : QObject(parent), configuration_(std::move(configuration))
 {
     connect(&session, &LobbySession::userJoined, this, &LobbyTexts::userJoined);
     connect(&session, &LobbySession::userLeft, this, &LobbyTexts::userLeft);
@@ -48,7 +50,7 @@ void LobbyTexts::nickRefused(LoginRefusal why)
 {
     switch (why) {
     case LoginRefusal::ChannelClosed:
-        emit chatLine(QStringLiteral("Server is being updated.  Try connecting again or check ") + config::communityDomain() +
+        emit chatLine(QStringLiteral("Server is being updated.  Try connecting again or check ") + configuration_.communityDomain() +
                           QStringLiteral(" for information."),
                       ChatLineKind::Error);
         return;

@@ -1,6 +1,8 @@
 #pragma once
 #include "LobbySession.h"
 
+#include "common/Configuration.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,8 +16,9 @@
 class LobbyTexts : public QObject {
     Q_OBJECT
 public:
-    // The session is not owned and must outlive the texts.
-    explicit LobbyTexts(LobbySession& session, QObject* parent = nullptr);
+    // The session is not owned and must outlive the texts. The configuration names the
+    // community's site where a sentence sends the user there.
+    LobbyTexts(LobbySession& session, Configuration configuration, QObject* parent = nullptr);
     ~LobbyTexts() override;
 
 signals:
@@ -25,4 +28,6 @@ private:
     void userJoined(const QString& nick, const HostFacts& facts, bool self);
     void userLeft(const QString& nick, UserLeaving how);
     void nickRefused(LoginRefusal why);
+
+    Configuration configuration_;
 };

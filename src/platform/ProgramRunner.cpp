@@ -1,6 +1,5 @@
 #include "ProgramRunner.h"
 
-#include "common/Config.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -30,7 +29,7 @@ QString DetachedProgramRunner::start(const QString& program, const QStringList& 
     QStringList args = arguments;
     if (program.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
         args.prepend(program);
-        exe = config::gta2Runner();
+        exe = configuration_.gta2Runner();
     }
     QProcess p;
     p.setProgram(exe);

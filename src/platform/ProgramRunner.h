@@ -1,6 +1,10 @@
 #pragma once
+#include "common/Configuration.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Starts a program detached, with an argument list (never a shell string) and a working
 // folder.
@@ -15,5 +19,9 @@ public:
 // configured runner (wine by default): runner, then the executable's path, then the arguments.
 class DetachedProgramRunner final : public ProgramRunner {
 public:
+    explicit DetachedProgramRunner(Configuration configuration) : configuration_(std::move(configuration)) {}
     QString start(const QString& program, const QStringList& arguments, const QString& workingDir) override;
+
+private:
+    Configuration configuration_;
 };

@@ -34,7 +34,7 @@ void frmSkelmar::bindLobby()
     // This release cannot play with the others any more: the notice says where to get another.
     connect(&core_.connector(), &LobbyConnector::updateRequired, this, [this] {
         if (!updateNotice_)
-            updateNotice_ = new frmUpdate(core_.services().dialogs, this);
+            updateNotice_ = new frmUpdate(core_.services().dialogs, core_.services().configuration, this);
         updateNotice_->show();
         updateNotice_->raise();
     });

@@ -13,7 +13,7 @@ void frmSkelmar::mnuSettingsSettings_Click()
         // the next try shows what was loaded.
         core_.settings().ensureLoaded();
         if (!settingsDialog_) {
-            settingsDialog_ = new frmSettings(core_.settings(), core_.services().dialogs);
+            settingsDialog_ = new frmSettings(core_.settings(), core_.services().configuration, core_.services().dialogs);
             settingsDialog_->Form_Load();
         }
         frmSettings* dialog = settingsDialog_;
@@ -44,7 +44,7 @@ void frmSkelmar::mnuHelpSkelmar_Click()
 void frmSkelmar::mnuHelpAbout_Click()
 {
     if (!about_)
-        about_ = new frmAbout(this, core_.services().dialogs, urlOpener_);
+        about_ = new frmAbout(this, core_.services().dialogs, urlOpener_, core_.services().configuration);
     about_->show();
     about_->raise();
     about_->activateWindow();

@@ -2,7 +2,6 @@
 
 #include "BuildInfo.h"
 #include "UrlOpener.h"
-#include "common/Config.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -55,8 +54,8 @@ QString frmAbout::caption(int major, int minor, int revision)
     return QStringLiteral("Skelmar v%1.%2.%3 - 19/02/2005").arg(major).arg(minor).arg(revision);
 }
 
-frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
-    : QDialog(owner), dialogs_(dialogs), urls_(urls)
+frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls, Configuration configuration)
+    : QDialog(owner), dialogs_(dialogs), configuration_(std::move(configuration)), urls_(urls)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -66,7 +65,7 @@ frmAbout::frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls)
     // The donation link finishes the sentence of the label before it.
     Label2 = plainLabel(QStringLiteral("Label2"), QStringLiteral("Skelmar is freeware.  "), this);
     lblDonate = linkLabel(QStringLiteral("lblDonate"), QStringLiteral("make a donation"), this);
-    lblHyperlink = linkLabel(QStringLiteral("lblHyperlink"), config::communityDomain().toUpper(), this);
+    lblHyperlink = linkLabel(QStringLiteral("lblHyperlink"), configuration_.communityDomain().toUpper(), this);
     Line1 = line(QStringLiteral("Line1"), this);
     Label1 = plainLabel(QStringLiteral("Label1"), QStringLiteral("Banner picture by the Skelmar developers"), this);
     Label8 = plainLabel(QStringLiteral("Label8"), QStringLiteral("Program written by Brannoc"), this);
@@ -122,9 +121,9 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void frmAbout::lblHyperlink_Click() { openLink(config::communityUrl(), QStringLiteral("community_url")); }
+void frmAbout::lblHyperlink_Click() { openLink(configuration_.communityUrl(), QStringLiteral("community_url")); }
 
-void frmAbout::lblDonate_Click() { openLink(config::donateUrl(), QStringLiteral("donate_url")); }
+void frmAbout::lblDonate_Click() { openLink(configuration_.donateUrl(), QStringLiteral("donate_url")); }
 
 void frmAbout::cmdOK_Click() { close(); }
 

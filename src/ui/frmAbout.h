@@ -1,4 +1,6 @@
 #pragma once
+#include "common/Configuration.h"
+
 #include <QDialog>
 
 class Dialogs;
@@ -14,7 +16,7 @@ class frmAbout : public QDialog {
 public:
     // owner (the main window): the window goes with it and carries its icon. Messages go
     // through `dialogs`, links through `urls` (neither owned; both outlive it).
-    frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls);
+    frmAbout(QWidget* owner, Dialogs& dialogs, UrlOpener& urls, Configuration configuration);
     ~frmAbout() override;
 
     // "Skelmar v1.21.0 - 19/02/2005": the full version and the release's date. The date is the
@@ -41,5 +43,6 @@ private:
     void openLink(const QString& address, const QString& setting);
 
     Dialogs& dialogs_;
+    Configuration configuration_;
     UrlOpener& urls_;
 };

@@ -1,6 +1,5 @@
 #include "frmSettings.h"
 
-#include "common/Config.h"
 
 #include "settings/CountryTable.h"
 #include "platform/Dialogs.h"
@@ -13,9 +12,9 @@
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
 
-frmSettings::frmSettings(Settings& settings, Dialogs& dialogs, QWidget* parent)
+frmSettings::frmSettings(Settings& settings, Configuration configuration, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), notificationAreaAvailable(&QSystemTrayIcon::isSystemTrayAvailable), settings_(settings),
-      dialogs_(dialogs)
+      dialogs_(dialogs), configuration_(std::move(configuration))
 {
     buildLayout();
     connect(cboCountry, &QComboBox::currentIndexChanged, this, &frmSettings::cboCountry_Click);
@@ -181,7 +180,7 @@ void frmSettings::showSettings()
         settings_.desktopNotifications(notificationAreaAvailable && notificationAreaAvailable()));
     // skelmar.ini can turn reconnecting off for everybody using this home: the box then shows
     // that it is off and why, rather than offering a choice that would change nothing.
-    const bool iniAllows = config::lobbyReconnect();
+    const bool iniAllows = configuration_.lobbyReconnect();
     chkReconnect->setEnabled(iniAllows);
     chkReconnect->setChecked(iniAllows && settings_.reconnect());
     chkReconnect->setToolTip(iniAllows ? QString()

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Configuration.h"
 #include "SettingCheckBox.h"
 #include "settings/Settings.h"
 
@@ -19,7 +20,7 @@ class frmSettings : public QDialog {
     Q_OBJECT
 public:
     // The settings and the dialogs are not owned and must outlive the dialog.
-    frmSettings(Settings& settings, Dialogs& dialogs, QWidget* parent = nullptr);
+    frmSettings(Settings& settings, Configuration configuration, Dialogs& dialogs, QWidget* parent = nullptr);
     ~frmSettings() override;
 
     // Fills the lists and shows the settings in the controls. When nobody has read the settings
@@ -75,6 +76,7 @@ private:
 
     Settings& settings_;
     Dialogs& dialogs_;
+    Configuration configuration_;
     // True while the controls are being filled from the settings: nothing flows back then.
     bool showing_ = false;
 };

@@ -1,6 +1,5 @@
 #include "frmUpdate.h"
 
-#include "common/Config.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -11,7 +10,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-frmUpdate::frmUpdate(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs_(dialogs)
+frmUpdate::frmUpdate(Dialogs& dialogs, Configuration configuration, QWidget* owner)
+    : QDialog(owner), dialogs_(dialogs), configuration_(std::move(configuration))
 {
     setObjectName(QStringLiteral("frmUpdate"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -23,7 +23,7 @@ frmUpdate::frmUpdate(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs
     lblText->setObjectName(QStringLiteral("lblText"));
     lblText->setTextFormat(Qt::PlainText);
 
-    lblHyperlink = new QLabel(config::communityDomain().toUpper(), this);
+    lblHyperlink = new QLabel(configuration_.communityDomain().toUpper(), this);
     lblHyperlink->setObjectName(QStringLiteral("lblHyperlink"));
     lblHyperlink->setTextFormat(Qt::PlainText);
     lblHyperlink->setCursor(Qt::PointingHandCursor);
@@ -68,10 +68,10 @@ bool frmUpdate::eventFilter(QObject* watched, QEvent* event)
 
 void frmUpdate::lblHyperlink_Click()
 {
-    if (!QDesktopServices::openUrl(QUrl(config::communityUrl())))
+    if (!QDesktopServices::openUrl(QUrl(configuration_.communityUrl())))
         dialogs_.message(this,
                                    QStringLiteral("No browser installed!\n\nOpen %1 in a web browser to download "
                                                   "the new version.")
-                                       .arg(config::communityUrl()),
+                                       .arg(configuration_.communityUrl()),
                                    QStringLiteral("Skelmar"));
 }

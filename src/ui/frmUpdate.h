@@ -1,4 +1,6 @@
 #pragma once
+#include "common/Configuration.h"
+
 #include <QDialog>
 
 class Dialogs;
@@ -11,7 +13,7 @@ class frmUpdate : public QDialog {
 public:
     // The notice goes with its owner (the main window) and carries its icon; the dialogs are
     // not owned and must outlive the notice.
-    frmUpdate(Dialogs& dialogs, QWidget* owner = nullptr);
+    frmUpdate(Dialogs& dialogs, Configuration configuration, QWidget* owner = nullptr);
     ~frmUpdate() override;
 
     QLabel* lblText;
@@ -26,4 +28,5 @@ private:
     int titleBarWidth() const;
 
     Dialogs& dialogs_;
+    Configuration configuration_;
 };

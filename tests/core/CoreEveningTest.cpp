@@ -73,7 +73,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
         ASSERT_TRUE(ngircd.start()) << ngircd.why().toStdString();
         // The bootstrap reply of a current release: connect to the configured lobby.
         ASSERT_TRUE(bootstrap.put(QStringLiteral("/bootstrap.txt"), "0"));
@@ -97,13 +96,12 @@ protected:
         // Hosting here must not look for a router on the machine's own network.
         settings->setOpenRouterPorts(false);
         core = std::make_unique<SkelmarCore>(
-            *settings, CoreServices{lookup, pings, dialogs, windows, runner, store, tray, nullptr, *launch, nullptr, {}});
+            *settings, CoreServices{lookup, pings, dialogs, windows, runner, store, configuration, tray, nullptr, *launch, nullptr, {}});
     }
 
     void TearDown() override
     {
         core.reset();
-        qunsetenv("SKELMAR_HOME");
     }
 
     QString runnerLog() const { return recordedGta2RunnerCalls(QDir(home.path())); }
@@ -126,6 +124,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // The core reads skelmar.ini only through this: no environment variable is set.
+    const Configuration configuration = Configuration::ofHome(home.path());
     localservers::Ngircd ngircd;
     localservers::HttpServer bootstrap;
     MemoryRegistryStore store;

@@ -126,13 +126,11 @@ TEST_F(PlayWaveTest, RealPlaybackThroughTheNullDevice)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[sound]\ndevice = null\n");
     ini.close();
-    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
 
-    ProcessWaveOutput output;
+    ProcessWaveOutput output(Configuration::ofHome(home.path()));
     QSignalSpy finished(&output, &WaveOutput::finished);
     output.start(file("with blanks in name.wav"));
     const bool ended = !finished.isEmpty() || finished.wait(20000);
-    qunsetenv("SKELMAR_HOME");
     ASSERT_TRUE(ended);
     EXPECT_EQ(finished.first().first().toBool(), true);
 }
@@ -141,7 +139,7 @@ TEST_F(PlayWaveTest, APlayerThatCannotStartEndsTheSoundAsFailed)
 {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toLocal8Bit()); // no aplay here
-    ProcessWaveOutput output;
+    ProcessWaveOutput output(Configuration::ofHome(dir.path()));
     QSignalSpy finished(&output, &WaveOutput::finished);
     output.start(file("a.wav"));
     const bool ended = !finished.isEmpty() || finished.wait(20000);

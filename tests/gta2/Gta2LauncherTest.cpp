@@ -103,6 +103,7 @@ protected:
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("Program Files/Rockstar Games/GTA2 network"));
     FileRegistryStore store{home.filePath(QStringLiteral("registry.reg"))};
+    const Configuration configuration = Configuration::ofHome(home.path());
     ScriptedRunner runner;
 };
 
@@ -110,7 +111,7 @@ protected:
 
 TEST_F(Gta2LauncherTest, ImportsTheStoredNetworkKeyThenStartsGta2InItsFolder)
 {
-    Gta2Launcher launcher(store, setupWith(runner.path(), "ok"));
+    Gta2Launcher launcher(store, configuration, setupWith(runner.path(), "ok"));
     const Outcome outcome = launchAndWait(launcher, folder);
     ASSERT_TRUE(outcome.finished);
     EXPECT_TRUE(outcome.started) << outcome.message.toStdString();
@@ -181,7 +182,7 @@ TEST_F(Gta2LauncherTest, AFailureOnTheWayStartsNothingAndSaysWhatToDo)
         SCOPED_TRACE(c.what);
         ScriptedRunner fresh; // the vanishing one is gone afterwards
         const QString runnerPath = c.runner == runner.path() ? fresh.path() : c.runner;
-        Gta2Launcher launcher(store, setupWith(runnerPath, c.importAnswer, c.deadlineMs));
+        Gta2Launcher launcher(store, configuration, setupWith(runnerPath, c.importAnswer, c.deadlineMs));
         const Outcome outcome = launchAndWait(launcher, c.withGame ? folder : home.path(), 60000);
         ASSERT_TRUE(outcome.finished);
         ASSERT_TRUE(outcome.failure.has_value());
@@ -197,7 +198,7 @@ TEST_F(Gta2LauncherTest, AFailureOnTheWayStartsNothingAndSaysWhatToDo)
 
 TEST_F(Gta2LauncherTest, OneLaunchAtATime)
 {
-    Gta2Launcher launcher(store, setupWith(runner.path(), "hang", 1000));
+    Gta2Launcher launcher(store, configuration, setupWith(runner.path(), "hang", 1000));
     QSignalSpy failed(&launcher, &Gta2Launcher::failed);
     ASSERT_TRUE(launcher.launch(folder));
     EXPECT_TRUE(launcher.isBusy());
@@ -210,9 +211,6 @@ TEST_F(Gta2LauncherTest, OneLaunchAtATime)
 
 TEST_F(Gta2LauncherTest, TheRunnerIsReadFromTheConfigurationAtEachLaunch)
 {
-    const QByteArray savedHome = qgetenv("SKELMAR_HOME");
-    const bool hadHome = qEnvironmentVariableIsSet("SKELMAR_HOME");
-    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
     const auto configure = [&](const QString& runnerPath) {
         QFile ini(home.filePath(QStringLiteral("skelmar.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -221,7 +219,7 @@ TEST_F(Gta2LauncherTest, TheRunnerIsReadFromTheConfigurationAtEachLaunch)
 
     Gta2LaunchSetup setup;
     setup.environment.insert(QStringLiteral("RUNNER_IMPORT"), QStringLiteral("ok"));
-    Gta2Launcher launcher(store, setup);
+    Gta2Launcher launcher(store, configuration, setup);
     configure(runner.path());
     EXPECT_TRUE(launchAndWait(launcher, folder).started);
     EXPECT_TRUE(QTest::qWaitFor([&] { return runner.calls().size() == 2; }, 10000));
@@ -229,9 +227,4 @@ TEST_F(Gta2LauncherTest, TheRunnerIsReadFromTheConfigurationAtEachLaunch)
     configure(QStringLiteral("/nonexistent/wine-staging"));
     const Outcome outcome = launchAndWait(launcher, folder);
     EXPECT_TRUE(outcome.message.contains(QStringLiteral("/nonexistent/wine-staging"))) << outcome.message.toStdString();
-
-    if (hadHome)
-        qputenv("SKELMAR_HOME", savedHome);
-    else
-        qunsetenv("SKELMAR_HOME");
 }

@@ -42,6 +42,9 @@ public:
         return true;
     }
 
+    // The setup names the runner; the configuration is an empty one of the scratch folder.
+    Configuration configuration() const { return Configuration::ofHome(prefix.scratch()); }
+
     Gta2LaunchSetup setup() const
     {
         Gta2LaunchSetup s;
@@ -85,7 +88,7 @@ TEST(Gta2LauncherWine, TheGameReadsTheHostAddressFromThe32BitViewOfWinesRegistry
 
     const QString address = QStringLiteral("127.0.0.5");
     writeForJoining(wine.store, address, QStringLiteral("bob"));
-    Gta2Launcher launcher(wine.store, wine.setup());
+    Gta2Launcher launcher(wine.store, wine.configuration(), wine.setup());
     const Outcome outcome = launchAndWait(launcher, wine.folder);
     ASSERT_TRUE(outcome.started) << outcome.message.toStdString();
 
@@ -127,7 +130,7 @@ TEST(Gta2LauncherWine, HostingAfterAJoinOpensGta2WithoutTheOldAddress)
     wine.folder = wine.prefix.scratch() + QStringLiteral("/gta2");
     std::string why;
     ASSERT_TRUE(wine.prepare(why)) << why;
-    Gta2Launcher launcher(wine.store, wine.setup());
+    Gta2Launcher launcher(wine.store, wine.configuration(), wine.setup());
 
     writeForJoining(wine.store, QStringLiteral("10.0.0.1"), QStringLiteral("bob"));
     ASSERT_TRUE(launchAndWait(launcher, wine.folder).started);

@@ -32,7 +32,7 @@ TEST(GameListFeed, TheListFollowsAnnouncementsClosesAndLeavingHosts)
 {
     NoLookup lookup;
     NoPing ping;
-    LobbySession session(lookup, ping);
+    LobbySession session(lookup, ping, Configuration::builtInDefaults());
     GameListModel games;
     GameListFeed feed(games, session);
     QStringList listed;

@@ -125,7 +125,7 @@ TEST_F(UserListModelTest, TheListFollowsTheSession)
 {
     NoLookup lookup;
     NoPing ping;
-    LobbySession session(lookup, ping);
+    LobbySession session(lookup, ping, Configuration::builtInDefaults());
     model.follow(session);
 
     emit session.namesReceived({"me", "bob", "ann"});

@@ -89,7 +89,7 @@ protected:
         Gta2LaunchSetup setup;
         setup.runner = runnerPath();
         setup.importDeadlineMs = 20000;
-        launcher = std::make_unique<Gta2Launcher>(*store, setup);
+        launcher = std::make_unique<Gta2Launcher>(*store, Configuration::ofHome(work.path()), setup);
         keys = std::make_unique<KeyBlocker>(grab, [this] { return disableKeysSetting; });
         games = std::make_unique<GameListModel>();
     }

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        connector = std::make_unique<LobbyConnector>(*session);
+        connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(), [this](const QString& text, ChatLineKind kind) {
             events->all << QStringLiteral("connector[%1] %2").arg(QLatin1String(kindName(kind)), text);
         });

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        connector = std::make_unique<LobbyConnector>(*session);
+        connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         keeper = std::make_unique<LobbyKeeper>(*session, *connector, [] { return true; });
         keeper->setRandom([] { return 0.5; }); // every wait exactly its base
         QObject::connect(keeper.get(), &LobbyKeeper::chatLine, events.get(),

@@ -68,14 +68,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
         ASSERT_TRUE(bootstrap.put(QStringLiteral("/lobby/bootstrap.txt"), "0"));
         ASSERT_TRUE(bootstrap.start()) << bootstrap.why().toStdString();
-        session = std::make_unique<LobbySession>(names, pings);
+        session = std::make_unique<LobbySession>(names, pings, Configuration::ofHome(home.path()));
         session->findChild<QTimer*>(QStringLiteral("timerStatus"))->setInterval(100);
-        connector = std::make_unique<LobbyConnector>(*session);
+        connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         keeper = std::make_unique<LobbyKeeper>(*session, *connector, [this] { return allowed; });
-        events = std::make_unique<SessionEvents>(*session);
+        events = std::make_unique<SessionEvents>(*session, Configuration::ofHome(home.path()));
         QObject::connect(keeper.get(), &LobbyKeeper::chatLine, events.get(),
                          [this](const QString& text) { events->all << "keeper " + text; });
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(),
@@ -92,7 +91,6 @@ protected:
         connector.reset();
         events.reset();
         session.reset();
-        qunsetenv("SKELMAR_HOME");
     }
 
     void useLobby(const QString& host, quint16 port)

@@ -115,8 +115,8 @@ TEST_F(SessionTest, DisconnectSaysQuitOnlyWhileALiveStatusIsShown)
     EXPECT_FALSE(peer->readAll().contains("QUIT"));
 
     // And a session that never connected only says so.
-    LobbySession fresh(names, pings);
-    SessionEvents freshEvents(fresh);
+    LobbySession fresh(names, pings, configuration());
+    SessionEvents freshEvents(fresh, configuration());
     fresh.disconnectFromLobby();
     EXPECT_EQ(freshEvents.all, QStringList({"chat[Info] * Disconnected *", "disconnected"}));
 }

@@ -33,7 +33,7 @@ inline const char* kindName(ChatLineKind kind)
 class SessionEvents : public QObject {
 public:
     // Made before anything else listens to the session, as the window makes its texts.
-    explicit SessionEvents(LobbySession& s) : texts(s)
+    SessionEvents(LobbySession& s, const Configuration& configuration) : texts(s, configuration)
     {
         const auto chat = [this](const QString& text, ChatLineKind kind) {
             add(QStringLiteral("chat[%1] %2").arg(QLatin1String(kindName(kind)), text));

@@ -5,6 +5,7 @@
 #include "SessionEvents.h"
 #include "support/IniFileWriter.h"
 
+#include "common/Configuration.h"
 #include "lobby/LobbySession.h"
 
 #include <QFile>
@@ -26,9 +27,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
-        session = std::make_unique<LobbySession>(names, pings);
-        events = std::make_unique<SessionEvents>(*session);
+        session = std::make_unique<LobbySession>(names, pings, configuration());
+        events = std::make_unique<SessionEvents>(*session, Configuration::ofHome(home.path()));
         // The status is looked at once a second; the tests need not wait that long for it.
         timer("timerStatus")->setInterval(20);
     }
@@ -38,8 +38,10 @@ protected:
         events.reset();
         session.reset();
         delete peer.data();
-        qunsetenv("SKELMAR_HOME");
     }
+
+    // The home's skelmar.ini (writeIni writes it), for what reads the configuration.
+    Configuration configuration() const { return Configuration::ofHome(home.path()); }
 
     QTimer* timer(const char* name) const { return session->findChild<QTimer*>(QLatin1String(name)); }
 

@@ -25,14 +25,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
         const bool started = GetParam() == ServerKind::Ngircd ? ngircd.start() : inspircd.start();
         ASSERT_TRUE(started) << (GetParam() == ServerKind::Ngircd ? ngircd.why() : inspircd.why()).toStdString();
         ircPort = GetParam() == ServerKind::Ngircd ? ngircd.port() : inspircd.port();
-        session = std::make_unique<LobbySession>(lookup, pings);
+        session = std::make_unique<LobbySession>(lookup, pings, Configuration::ofHome(home.path()));
         session->findChild<QTimer*>(QStringLiteral("timerStatus"))->setInterval(50);
-        events = std::make_unique<SessionEvents>(*session);
-        connector = std::make_unique<LobbyConnector>(*session);
+        events = std::make_unique<SessionEvents>(*session, Configuration::ofHome(home.path()));
+        connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(),
                          [this](const QString& text, ChatLineKind) { events->all << "connector " + text; });
     }
@@ -41,7 +40,6 @@ protected:
         connector.reset();
         events.reset();
         session.reset();
-        qunsetenv("SKELMAR_HOME");
     }
 
     // The bootstrap reply names the lobby; the configured defaults point nowhere useful, so a

@@ -226,7 +226,7 @@ TEST_F(SessionTlsTest, TheConfigurationTurnsTlsOnThroughTheBootstrap)
     writeIni("[bootstrap]\ndirect = 127.0.0.1:" + QByteArray::number(bootstrap.port()) +
              "/b.txt\n[lobby]\nhost = localhost\nport = " + QByteArray::number(ngircd.port()) +
              "\nchannel = lobby\nkey = abc\ntls = yes\ntls_ca = community-ca.pem\n");
-    LobbyConnector connector(*session);
+    LobbyConnector connector(*session, configuration());
     LobbyLogin player;
     player.nick = QStringLiteral("Tester");
     player.countryCode = QStringLiteral("-");

@@ -320,24 +320,22 @@ TEST_F(LobbyConnectionTest, ErrorReportsGoToTheConfiguredNickOrNowhere)
     connectTo(w, lobby);
     struct Case {
         std::optional<QString> nick;
-        const char* line; // empty: nothing is sent
+        QStringList sent;
     };
     const Case cases[] = {
-        {std::nullopt, "PRIVMSG Brannoc : it broke"},
-        {"Keeper", "PRIVMSG Keeper : it broke"},
-        {"", ""},
+        {std::nullopt, {"PRIVMSG Brannoc : it broke"}},
+        {"Keeper", {"PRIVMSG Keeper : it broke"}},
+        {"", {}},
     };
     for (const Case& c : cases) {
         if (c.nick)
             setIni("lobby", "report_nick", *c.nick);
         const qsizetype before = lobby.lines().size();
         w.reportError("it broke");
-        QTest::qWait(50);
-        const QStringList sent = lobby.lines().mid(before);
-        if (*c.line) {
-            EXPECT_EQ(sent, QStringList{c.line});
-        } else {
-            EXPECT_TRUE(sent.isEmpty()) << sent.join('|').toStdString();
-        }
+        // Whatever the report sent went out before this line.
+        w.core().send(QStringLiteral("PING :after-the-report"));
+        ASSERT_TRUE(waitUntil([&] { return lobby.lines().mid(before).contains("PING :after-the-report"); }));
+        EXPECT_EQ(lobby.lines().mid(before).filter(QStringLiteral("PRIVMSG")), c.sent)
+            << c.nick.value_or(QStringLiteral("(unset)")).toStdString();
     }
 }

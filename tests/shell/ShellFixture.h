@@ -62,12 +62,14 @@ protected:
     }
 
     QTemporaryDir home;
+    // The home's skelmar.ini (setIni writes it), as main hands it to the core.
+    const Configuration configuration = Configuration::ofHome(home.path());
     // The services of one copy of the program; each copy has a tray icon of its own.
     CoreServices services()
     {
         trayAreas.push_back(std::make_unique<SystemNotificationArea>(appIcon(), QIcon(appIconAlternatePixmap(32))));
-        return CoreServices{*lookup,   *ping,         dialogs, *windows, runner, programStore ? *programStore : *store,
-                            *trayAreas.back(), nullptr, gta2Launch, notifications, {}};
+        return CoreServices{*lookup,         *ping,   dialogs,    *windows,      runner, programStore ? *programStore : *store,
+                            configuration,   *trayAreas.back(), nullptr, gta2Launch, notifications, {}};
     }
     std::deque<std::unique_ptr<SystemNotificationArea>> trayAreas;
     // Where the alerts' desktop messages go (nullptr: the desktop has no notification service).

@@ -28,16 +28,7 @@ public:
 // A home whose skelmar.ini names the links; the window reads them when it is made.
 class AboutWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedHome_ = qgetenv("SKELMAR_HOME");
-        qputenv("SKELMAR_HOME", home_.path().toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        delete about_.data();
-        qputenv("SKELMAR_HOME", savedHome_);
-    }
+    void TearDown() override { delete about_.data(); }
     void writeIni(const QByteArray& text)
     {
         QFile ini(home_.filePath("skelmar.ini"));
@@ -49,13 +40,12 @@ protected:
     frmAbout* open()
     {
         if (!about_)
-            about_ = new frmAbout(nullptr, dialogs_, urls_);
+            about_ = new frmAbout(nullptr, dialogs_, urls_, Configuration::ofHome(home_.path()));
         return about_;
     }
 
     QPointer<frmAbout> about_;
     QTemporaryDir home_;
-    QByteArray savedHome_;
     RecordingUrlOpener urls_;
     ScriptedDialogs dialogs_;
 };

@@ -102,7 +102,7 @@ TEST_F(SettingsControls, AFailedLoadIsRaisedAndTheDialogShowsWhatWasLoaded)
 {
     storeSetting(QStringLiteral("Country"), QStringLiteral("12"));
     storeSetting(QStringLiteral("Flash2"), QStringLiteral("7"));
-    dialog = new frmSettings(*settings, dialogs);
+    dialog = new frmSettings(*settings, Configuration::ofHome(iniHome.path()), dialogs);
     EXPECT_THROW(dialog->Form_Load(), AppError);
     dialog->Form_Load();
     EXPECT_EQ(dialog->cboCountry->currentIndex(), 12);

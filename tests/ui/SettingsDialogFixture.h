@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QList>
 #include <QPointer>
+#include <QTemporaryDir>
 
 class RecordingDialogs : public Dialogs {
 public:
@@ -37,7 +38,7 @@ protected:
     // The settings dialog as the Settings menu opens it: filled from the settings.
     frmSettings* openDialog()
     {
-        dialog = new frmSettings(*settings, dialogs);
+        dialog = new frmSettings(*settings, Configuration::ofHome(iniHome.path()), dialogs);
         dialog->Form_Load();
         return dialog;
     }
@@ -46,4 +47,5 @@ protected:
 
     QPointer<frmSettings> dialog;
     RecordingDialogs dialogs;
+    QTemporaryDir iniHome; // its skelmar.ini, when a test writes one, is the dialog's
 };

@@ -220,11 +220,7 @@ TEST_F(SettingsSave, TheRouterPortsBoxIsStoredWhenChanged)
 
 TEST_F(SettingsSave, TheReconnectBoxIsStoredAndSkelmarIniCanTurnItOff)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
-    const auto unset = qScopeGuard([] { qunsetenv("SKELMAR_HOME"); });
-
+    ASSERT_TRUE(iniHome.isValid());
     frmSettings* f = openDialog();
     f->show();
     EXPECT_TRUE(f->chkReconnect->isChecked()) << "on by default";
@@ -241,7 +237,7 @@ TEST_F(SettingsSave, TheReconnectBoxIsStoredAndSkelmarIniCanTurnItOff)
     flushDeletes();
 
     // The file turns it off for this home: the box says so instead of offering a choice.
-    ASSERT_TRUE(writeIniFile(home.filePath(QStringLiteral("skelmar.ini")), "[lobby]\nreconnect = no\n"));
+    ASSERT_TRUE(writeIniFile(iniHome.filePath(QStringLiteral("skelmar.ini")), "[lobby]\nreconnect = no\n"));
     f = openDialog();
     EXPECT_FALSE(f->chkReconnect->isChecked());
     EXPECT_FALSE(f->chkReconnect->isEnabled());

@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("SKELMAR_HOME", home.path().toLocal8Bit());
         QFile ini(home.filePath("skelmar.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[links]\ncommunity_domain = www.lobby.test\ncommunity_url = http://www.lobby.test/get\n");
@@ -36,11 +35,10 @@ protected:
     {
         delete notice.data();
         QDesktopServices::unsetUrlHandler("http");
-        qunsetenv("SKELMAR_HOME");
     }
     frmUpdate* open(QWidget* owner = nullptr)
     {
-        notice = new frmUpdate(dialogs, owner);
+        notice = new frmUpdate(dialogs, Configuration::ofHome(home.path()), owner);
         return notice;
     }
 

@@ -1,13 +1,17 @@
 #include "ProcessWaveOutput.h"
 
-#include "common/Config.h"
-
 #include <QProcess>
 #include <QTimer>
 
-std::unique_ptr<WaveOutput> makeSystemWaveOutput() { return std::make_unique<ProcessWaveOutput>(); }
+#include <utility>
 
-ProcessWaveOutput::ProcessWaveOutput(QObject* parent) : WaveOutput(parent), limit_(new QTimer(this))
+std::unique_ptr<WaveOutput> makeSystemWaveOutput(const Configuration& configuration)
+{
+    return std::make_unique<ProcessWaveOutput>(configuration);
+}
+
+ProcessWaveOutput::ProcessWaveOutput(Configuration configuration, QObject* parent)
+    : WaveOutput(parent), configuration_(std::move(configuration)), limit_(new QTimer(this))
 {
     limit_->setSingleShot(true);
     limit_->setInterval(PlayLimitMs);
@@ -38,8 +42,7 @@ QStringList ProcessWaveOutput::commandFor(const QString& file, const QString& de
 
 void ProcessWaveOutput::start(const QString& file)
 {
-    const QStringList command =
-        commandFor(file, config::value(QStringLiteral("sound"), QStringLiteral("device"), QString()).trimmed());
+    const QStringList command = commandFor(file, configuration_.soundDevice());
     process_ = new QProcess(this);
     // The player's complaints (no sound card, an odd file) are of no use to anyone here.
     process_->setStandardOutputFile(QProcess::nullDevice());

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Configuration.h"
 #include "desktop/WaveOutput.h"
 
 #include <QStringList>
@@ -17,7 +18,7 @@ class ProcessWaveOutput : public WaveOutput {
 public:
     static constexpr int PlayLimitMs = 30000;
 
-    explicit ProcessWaveOutput(QObject* parent = nullptr);
+    explicit ProcessWaveOutput(Configuration configuration, QObject* parent = nullptr);
     ~ProcessWaveOutput() override;
 
     void start(const QString& file) override;
@@ -28,6 +29,7 @@ public:
 private:
     void done(bool played);
 
+    Configuration configuration_;
     QProcess* process_ = nullptr;
     QTimer* limit_;
 };

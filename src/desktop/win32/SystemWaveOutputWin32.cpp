@@ -43,4 +43,4 @@ private:
 };
 } // namespace
 
-std::unique_ptr<WaveOutput> makeSystemWaveOutput() { return std::make_unique<SystemWaveOutput>(); }
+std::unique_ptr<WaveOutput> makeSystemWaveOutput(const Configuration&) { return std::make_unique<SystemWaveOutput>(); }

@@ -47,7 +47,7 @@ protected:
         setup.environment = prefix->environment();
         setup.environment.insert(gta2_standin::kLogVariable, WinePrefix::windowsPath(log->path()));
         setup.environment.insert(gta2_standin::kLifetimeVariable, QStringLiteral("240000"));
-        Gta2Launcher launcher(*store, setup);
+        Gta2Launcher launcher(*store, Configuration::ofHome(prefix->scratch()), setup);
         const Outcome outcome = launchAndWait(launcher, folder);
         ASSERT_TRUE(outcome.started) << outcome.message.toStdString();
         ASSERT_TRUE(focusWindow(*windows, *log, server.name()))

@@ -168,7 +168,7 @@ TEST_F(WaylandTest, HostingAndJoiningWithGta2OnXwayland)
 
     auto copyServices = [this](Computer& c) {
         CoreServices s = services();
-        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.notificationArea, c.keyGrab.get(),
+        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.configuration, s.notificationArea, c.keyGrab.get(),
                             c.launchSetup(), nullptr, {}};
     };
     SkelmarCore aliceCore(*settings, copyServices(a));
