@@ -83,6 +83,9 @@ struct Gta2Launcher::Pending {
     QByteArray output;
     bool timedOut = false;
     bool done = false; // the outcome is on its way; late signals change nothing
+    QPointer<QObject> asker;
+    bool asked = false; // whether `asker` was given, so that its going counts
+    Outcome whenDone;
 };
 
 Gta2Launcher::Gta2Launcher(RegistryStore& store, Configuration configuration, Gta2LaunchSetup setup, QObject* parent)
@@ -100,12 +103,17 @@ Gta2Launcher::~Gta2Launcher()
     }
 }
 
-bool Gta2Launcher::launch(const QString& gta2Folder)
+bool Gta2Launcher::isBusyFor(const QObject* asker) const { return pending_ && pending_->asked && pending_->asker == asker; }
+
+bool Gta2Launcher::launch(const QString& gta2Folder, QObject* asker, Outcome whenDone)
 {
     if (pending_)
         return false;
     pending_ = std::make_unique<Pending>();
     Pending& p = *pending_;
+    p.asker = asker;
+    p.asked = asker != nullptr;
+    p.whenDone = std::move(whenDone);
     p.folder = QDir::toNativeSeparators(QDir(gta2Folder).absolutePath());
     p.exePath = QDir::toNativeSeparators(
         QDir(p.folder).filePath(entryNameIgnoringCase(p.folder, QStringLiteral("gta2.exe"))));
@@ -268,7 +276,11 @@ void Gta2Launcher::finishLater(std::optional<Failure> failure, const QString& me
 {
     pending_->done = true;
     QTimer::singleShot(0, this, [this, failure, message] {
+        const bool askerHere = !pending_->asked || pending_->asker;
+        const Outcome whenDone = std::move(pending_->whenDone);
         pending_.reset();
+        if (whenDone && askerHere)
+            whenDone(failure, message);
         if (failure)
             emit failed(*failure, message);
         else

@@ -2,9 +2,11 @@
 #include "common/Configuration.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,10 +46,18 @@ public:
                  QObject* parent = nullptr);
     ~Gta2Launcher() override;
 
+    // What the one who asked for a launch hears: no failure when GTA2 started, else what failed
+    // and the message of failed().
+    using Outcome = std::function<void(std::optional<Failure> failure, const QString& message)>;
+
     // Starts GTA2 from gta2Folder. The outcome comes as started() or failed(), always after
-    // this returns. False, and nothing is done, while an earlier launch is still under way.
-    bool launch(const QString& gta2Folder);
+    // this returns, and first to `whenDone` unless `asker` is gone by then: parts that share
+    // one launcher each hear only the launch they asked for. False, and nothing is done, while
+    // an earlier launch is still under way.
+    bool launch(const QString& gta2Folder, QObject* asker = nullptr, Outcome whenDone = Outcome());
     bool isBusy() const { return pending_ != nullptr; }
+    // Whether a launch that `asker` asked for is under way.
+    bool isBusyFor(const QObject* asker) const;
     // Whether the game of the last start that came to started() still runs (through a runner:
     // the runner's process, which lasts as long as the game).
     bool gameRuns() const;

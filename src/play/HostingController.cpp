@@ -38,14 +38,6 @@ HostingController::HostingController(LobbySession& lobby, GameListModel& games, 
     connect(TimerHost, &QTimer::timeout, this, &HostingController::TimerHost_Timer);
     connect(timerFindHostWindow, &QTimer::timeout, this, &HostingController::timerFindHostWindow_Timer);
     connect(timerCloseHostedGame, &QTimer::timeout, this, &HostingController::timerCloseHostedGame_Timer);
-    connect(&launcher_, &Gta2Launcher::started, this, [this] {
-        if (launching_)
-            launchStarted();
-    });
-    connect(&launcher_, &Gta2Launcher::failed, this, [this](Gta2Launcher::Failure, const QString& message) {
-        if (launching_)
-            launchFailed(message);
-    });
     // A lost connection stops the announcements and the watch on the window; when the login
     // completes again and the network window is still open, the game is announced again and
     // the repetition goes on where it stopped. Hosting ends when the window goes or the user
@@ -120,7 +112,7 @@ void HostingController::report(const QString& text)
 
 void HostingController::cmdHost_Click()
 {
-    if (launching_)
+    if (launcher_.isBusyFor(this))
         return; // GTA2 is on its way from the last click
     try {
         if (!gta2_.ensureGameForHosting())
@@ -146,10 +138,14 @@ void HostingController::startHosting()
     }
     // The game is announced once GTA2 is really on its way: a failed start must not leave a
     // game in every list that nobody can join.
-    launching_ = true;
     emit hostButtonEnabled(false);
-    if (!launcher_.launch(gta2_.folder())) {
-        launching_ = false;
+    const auto launched = [this](std::optional<Gta2Launcher::Failure> failure, const QString& message) {
+        if (failure)
+            launchFailed(message);
+        else
+            launchStarted();
+    };
+    if (!launcher_.launch(gta2_.folder(), this, launched)) {
         emit hostButtonEnabled(true);
         emit folderControlsEnabled(true);
         emit chatLine(QStringLiteral("GTA2 is still being started for another game. Wait a moment, then press Host again."));
@@ -158,7 +154,6 @@ void HostingController::startHosting()
 
 void HostingController::launchStarted()
 {
-    launching_ = false;
     findWindowStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     timerFindHostWindow->start();
     beginAnnouncing();
@@ -166,7 +161,6 @@ void HostingController::launchStarted()
 
 void HostingController::launchFailed(const QString& message)
 {
-    launching_ = false;
     emit chatLine(kLaunchFailed);
     emit chatLine(message);
     lobby_.sendReport(QStringLiteral("Error joining: ") + message);

@@ -88,7 +88,6 @@ private:
     Gta2Access& gta2_;
     std::function<HostIdentity()> identity_;
     bool hosting_ = false;
-    bool launching_ = false;
     int hostTicks_ = 0;
     // The connection was lost while the game was being announced: announce again at the
     // next completed login.

@@ -38,14 +38,6 @@ JoiningController::JoiningController(LobbySession& lobby, ForeignWindows& window
                           .arg(host));
         emit gameListEnabled(true);
     });
-    connect(&launcher_, &Gta2Launcher::started, this, [this] {
-        if (launching_)
-            launchStarted();
-    });
-    connect(&launcher_, &Gta2Launcher::failed, this, [this](Gta2Launcher::Failure, const QString& message) {
-        if (launching_)
-            launchFailedWith(message);
-    });
 }
 
 JoiningController::~JoiningController() = default;
@@ -54,7 +46,7 @@ void JoiningController::setWhoReplyDeadlineMs(int ms) { timerWhoReply->setInterv
 
 void JoiningController::lstGames_DblClick(const QString& hostNick, const QString& hostVersion, const QString& ownNick)
 {
-    if (hostNick.isEmpty() || isWaitingForHost() || launching_)
+    if (hostNick.isEmpty() || isWaitingForHost() || launcher_.isBusyFor(this))
         return;
     JoinRequest request;
     request.hostNick = hostNick;
@@ -119,9 +111,13 @@ void JoiningController::cmdJoin_Click(const QString& joinAddress)
         }
         emit hostButtonEnabled(false);
         gta2_.writeNetworkSettings(joinAddress_);
-        launching_ = true;
-        if (!launcher_.launch(gta2_.folder())) {
-            launching_ = false;
+        const auto launched = [this](std::optional<Gta2Launcher::Failure> failure, const QString& message) {
+            if (failure)
+                launchFailedWith(message);
+            else
+                launchStarted();
+        };
+        if (!launcher_.launch(gta2_.folder(), this, launched)) {
             emit chatLine(QStringLiteral("GTA2 is still being started for another game. Wait a moment, then try again."));
             emit hostButtonEnabled(true);
             emit gameListEnabled(true);
@@ -131,7 +127,6 @@ void JoiningController::cmdJoin_Click(const QString& joinAddress)
         const QString text = QStringLiteral("Error joining: ") + e.description();
         emit chatLine(text);
         lobby_.sendReport(text);
-        launching_ = false;
         emit hostButtonEnabled(true);
         emit gameListEnabled(true);
         emit launchFailed();
@@ -140,7 +135,6 @@ void JoiningController::cmdJoin_Click(const QString& joinAddress)
 
 void JoiningController::launchStarted()
 {
-    launching_ = false;
     timerCheckLaunched->start();
     emit hostButtonEnabled(true);
     emit gameListEnabled(true);
@@ -149,7 +143,6 @@ void JoiningController::launchStarted()
 
 void JoiningController::launchFailedWith(const QString& message)
 {
-    launching_ = false;
     emit chatLine(QStringLiteral("Unable to launch GTA2.  You may need to update DirectX."));
     emit chatLine(message);
     lobby_.sendReport(QStringLiteral("directx"));

@@ -75,5 +75,4 @@ private:
     std::function<bool()> behindRouter_;
     QString askedHost_;
     QString joinAddress_;
-    bool launching_ = false;
 };

@@ -209,6 +209,43 @@ TEST_F(Gta2LauncherTest, OneLaunchAtATime)
     EXPECT_TRUE(launcher.launch(folder)) << "the next one after the outcome";
 }
 
+// Hosting and joining share one launcher: each hears the outcome of its own launch only, and
+// one that went away hears nothing while the signals still tell everyone else.
+TEST_F(Gta2LauncherTest, OnlyTheAskerHearsItsOutcome)
+{
+    Gta2Launcher launcher(store, configuration, setupWith(runner.path(), "ok"));
+    QObject host;
+    QObject joiner;
+    QStringList heard;
+    const auto hear = [&](const char* who) {
+        return [&heard, who](std::optional<Gta2Launcher::Failure> failure, const QString&) {
+            heard << QString::fromLatin1(who) + (failure ? QStringLiteral(" failed") : QStringLiteral(" started"));
+        };
+    };
+    QSignalSpy started(&launcher, &Gta2Launcher::started);
+
+    ASSERT_TRUE(launcher.launch(folder, &host, hear("host")));
+    EXPECT_TRUE(launcher.isBusyFor(&host));
+    EXPECT_FALSE(launcher.isBusyFor(&joiner));
+    EXPECT_FALSE(launcher.launch(folder, &joiner, hear("joiner"))) << "one launch at a time";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 1; }, 30000));
+    EXPECT_EQ(heard, QStringList{"host started"});
+    EXPECT_FALSE(launcher.isBusyFor(&host));
+
+    {
+        QObject gone;
+        ASSERT_TRUE(launcher.launch(folder, &gone, hear("gone")));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.count() == 2; }, 30000));
+    EXPECT_EQ(heard, QStringList{"host started"}) << "an asker that went away is not called";
+
+    QFile::remove(folder + QStringLiteral("/GTA2.EXE"));
+    QSignalSpy failed(&launcher, &Gta2Launcher::failed);
+    ASSERT_TRUE(launcher.launch(folder, &joiner, hear("joiner")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 30000));
+    EXPECT_EQ(heard, QStringList({"host started", "joiner failed"}));
+}
+
 TEST_F(Gta2LauncherTest, TheRunnerIsReadFromTheConfigurationAtEachLaunch)
 {
     const auto configure = [&](const QString& runnerPath) {

@@ -125,7 +125,11 @@ TEST_F(SocketTransport, OneTimerServesEveryDeadlineEarliestFirst)
     const qint64 firstEndedAt = clock.elapsed();
     EXPECT_GE(firstEndedAt, kEchoTimeoutMs - 10);
     ASSERT_GE(secondSentAt, 0);
-    EXPECT_EQ(answers.size(), 51u) << "the first 51 end together";
+    // The first 51 end within moments of each other (on a loaded machine sending them took a
+    // few milliseconds, so they may end in more than one turn), all before the later one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() >= 51u; }, 5000));
+    EXPECT_EQ(answers.size(), 51u);
+    EXPECT_LT(clock.elapsed() - firstEndedAt, secondSentAt) << "the first batch ended before the later request's second";
     EXPECT_EQ(transport->requestsUnderWay(), 1) << "the later request keeps its own second";
     for (const auto& [address, ms] : answers)
         EXPECT_FALSE(ms.has_value());
