@@ -2,18 +2,11 @@
 #include "SessionFixture.h"
 
 #include "lobby/LobbyConnector.h"
+#include "support/BootstrapScramble.h"
 #include "support/LocalServers.h"
 #include "support/ScriptedTcpServer.h"
 
 namespace {
-QByteArray scrambled(const QByteArray& plain)
-{
-    QByteArray out = plain;
-    for (char& c : out)
-        c = char(static_cast<unsigned char>(c) + 1);
-    return out;
-}
-
 QByteArray httpReply(const QByteArray& body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;

@@ -5,19 +5,12 @@
 #include "common/AnsiCodePage.h"
 #include "lobby/LobbyConnector.h"
 #include "lobby/LobbySession.h"
+#include "support/BootstrapScramble.h"
 #include "ui/frmUpdate.h"
 
 #include <QSignalBlocker>
 
 namespace {
-QByteArray scrambled(const QByteArray& plain)
-{
-    QByteArray out = plain;
-    for (char& c : out)
-        c = char(static_cast<unsigned char>(c) + 1);
-    return out;
-}
-
 // Closed at the moment of asking: a connection there is refused.
 quint16 closedPort() { return localservers::freePort(); }
 } // namespace

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "ViewRows.h"
 
+#include "support/BootstrapScramble.h"
 #include "support/LocalServers.h"
 #include "support/PeFixture.h"
 #include "support/RawIrcClient.h"
@@ -16,14 +17,6 @@
 #include <QTest>
 
 namespace {
-QByteArray scrambled(const QByteArray& plain)
-{
-    QByteArray out;
-    for (char c : plain)
-        out.append(char(c + 1));
-    return out;
-}
-
 bool listed(const QListView* list, const QString& nick) { return shownRows(list).contains(nick); }
 
 } // namespace

@@ -13,8 +13,10 @@
 #include "platform/linux/KeyGrabX11.h"
 #include "play/HostingController.h"
 #include "play/HostingController.h"
+#include "support/BootstrapScramble.h"
 #include "support/Gta2Standin.h"
 #include "support/LocalServers.h"
+#include "support/PlayerComputer.h"
 #include "support/StandinKeys.h"
 #include "support/WinePrefix.h"
 #include "support/X11Client.h"
@@ -33,57 +35,6 @@
 using gta2_standin::Log;
 
 namespace {
-
-QByteArray scrambled(const QByteArray& plain)
-{
-    QByteArray out;
-    for (char c : plain)
-        out.append(char(c + 1));
-    return out;
-}
-
-// Where one player's GTA2 runs: an X server (Xwayland or an Xvfb), a Wine prefix, a log of what
-// the stand-in saw.
-struct Computer {
-    Computer(const QString& name, QByteArray display) : name(name), display(std::move(display)) {}
-
-    bool start(QString& why)
-    {
-        prefix = std::make_unique<WinePrefix>(WinePrefix::Loader::Wine, display);
-        windows = std::make_unique<X11ForeignWindows>(display);
-        keyGrab = std::make_unique<X11KeyGrab>(display);
-        log = std::make_unique<Log>(prefix->scratch() + QStringLiteral("/standin-") + name + QStringLiteral(".log"));
-        return prefix->boot(why);
-    }
-
-    Gta2LaunchSetup launchSetup() const
-    {
-        Gta2LaunchSetup setup;
-        setup.runner = prefix->runner();
-        setup.environment = prefix->environment();
-        setup.environment.insert(gta2_standin::kLogVariable, WinePrefix::windowsPath(log->path()));
-        setup.environment.insert(gta2_standin::kLifetimeVariable, QStringLiteral("240000"));
-        return setup;
-    }
-
-    // Closes the network window of this computer's GTA2, as its close box would.
-    bool closeNetworkWindow()
-    {
-        const ForeignWindows::Id window = windows->find(QStringLiteral("Network GTA2"), false);
-        const QByteArray saved = qgetenv("DISPLAY");
-        qputenv("DISPLAY", display);
-        const bool asked = window != 0 && x11client::askToClose(window);
-        qputenv("DISPLAY", saved);
-        return asked;
-    }
-
-    QString name;
-    QByteArray display;
-    std::unique_ptr<WinePrefix> prefix;
-    std::unique_ptr<X11ForeignWindows> windows;
-    std::unique_ptr<X11KeyGrab> keyGrab;
-    std::unique_ptr<Log> log;
-};
 
 class WaylandTest : public ShellTest {
 protected:
@@ -152,8 +103,8 @@ TEST_F(WaylandTest, HostingAndJoiningWithGta2OnXwayland)
     startLobby();
     XvfbDisplay bobsServer;
     ASSERT_TRUE(bobsServer.start()) << "Xvfb could not be started";
-    Computer a(QStringLiteral("a"), session->xwaylandDisplay());
-    Computer b(QStringLiteral("b"), bobsServer.name());
+    PlayerComputer a(QStringLiteral("a"), session->xwaylandDisplay());
+    PlayerComputer b(QStringLiteral("b"), bobsServer.name());
     QString why;
     ASSERT_TRUE(a.start(why)) << why.toStdString();
     ASSERT_TRUE(b.start(why)) << why.toStdString();
@@ -166,7 +117,7 @@ TEST_F(WaylandTest, HostingAndJoiningWithGta2OnXwayland)
     // Hosting here is not in a namespace of the test's own: no router search goes out.
     settings->setOpenRouterPorts(false);
 
-    auto copyServices = [this](Computer& c) {
+    auto copyServices = [this](PlayerComputer& c) {
         CoreServices s = services();
         return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.configuration, s.notificationArea, c.keyGrab.get(),
                             c.launchSetup(), nullptr, {}};

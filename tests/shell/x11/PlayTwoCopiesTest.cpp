@@ -14,8 +14,10 @@
 #include "platform/linux/KeyGrabX11.h"
 #include "play/HostingController.h"
 #include "play/HostingController.h"
+#include "support/BootstrapScramble.h"
 #include "support/Gta2Standin.h"
 #include "support/LocalServers.h"
+#include "support/PlayerComputer.h"
 #include "support/WinePrefix.h"
 #include "support/X11Client.h"
 #include "support/XvfbDisplay.h"
@@ -29,49 +31,6 @@
 using gta2_standin::Log;
 
 namespace {
-QByteArray scrambled(const QByteArray& plain)
-{
-    QByteArray out;
-    for (char c : plain)
-        out.append(char(c + 1));
-    return out;
-}
-
-// One player's computer: an X server, a Wine prefix, a log of what its gta2.exe saw.
-struct Computer {
-    explicit Computer(const QString& name) : name(name) {}
-
-    bool start(QString& why)
-    {
-        if (!server.start()) {
-            why = QStringLiteral("Xvfb could not be started");
-            return false;
-        }
-        prefix = std::make_unique<WinePrefix>(WinePrefix::Loader::Wine, server.name());
-        windows = std::make_unique<X11ForeignWindows>(server.name());
-        keyGrab = std::make_unique<X11KeyGrab>(server.name());
-        log = std::make_unique<Log>(prefix->scratch() + QStringLiteral("/standin-") + name + QStringLiteral(".log"));
-        return prefix->boot(why);
-    }
-
-    Gta2LaunchSetup launchSetup() const
-    {
-        Gta2LaunchSetup setup;
-        setup.runner = prefix->runner();
-        setup.environment = prefix->environment();
-        setup.environment.insert(gta2_standin::kLogVariable, WinePrefix::windowsPath(log->path()));
-        setup.environment.insert(gta2_standin::kLifetimeVariable, QStringLiteral("240000"));
-        return setup;
-    }
-
-    QString name;
-    XvfbDisplay server;
-    std::unique_ptr<WinePrefix> prefix;
-    std::unique_ptr<X11ForeignWindows> windows;
-    std::unique_ptr<X11KeyGrab> keyGrab;
-    std::unique_ptr<Log> log;
-};
-
 } // namespace
 
 TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
@@ -88,7 +47,7 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     ini.write("[bootstrap]\ndirect = 127.0.0.1:" + QByteArray::number(http.port()) + "/lobby/bootstrap.txt\n");
     ini.close();
 
-    Computer a(QStringLiteral("a")), b(QStringLiteral("b"));
+    PlayerComputer a(QStringLiteral("a")), b(QStringLiteral("b"));
     QString why;
     ASSERT_TRUE(a.start(why)) << why.toStdString();
     ASSERT_TRUE(b.start(why)) << why.toStdString();
@@ -101,7 +60,7 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     // Both copies share this machine's network: the router search would leave it.
     putSetting("OpenRouterPorts", "0");
 
-    auto copyServices = [this](Computer& c) {
+    auto copyServices = [this](PlayerComputer& c) {
         CoreServices s = services();
         return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.configuration, s.notificationArea, c.keyGrab.get(),
                             c.launchSetup(), nullptr, {}};
@@ -159,12 +118,7 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     EXPECT_TRUE(bob.lstGames->isEnabled());
 
     // A's network window closes: the close notice takes the game off B's list.
-    const ForeignWindows::Id hostWindow = a.windows->find(QStringLiteral("Network GTA2"), false);
-    const QByteArray display = qgetenv("DISPLAY");
-    qputenv("DISPLAY", a.server.name());
-    const bool asked = x11client::askToClose(hostWindow);
-    qputenv("DISPLAY", display);
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(a.closeNetworkWindow());
     QTRY_VERIFY_WITH_TIMEOUT(!shownRows(bob.lstGames).contains(QStringLiteral("alice (R)")), 30000);
     EXPECT_TRUE(alice.cmdHost->isEnabled());
     EXPECT_FALSE(alice.core().hosting().isHosting());
