@@ -179,7 +179,7 @@ private:
         signalNames.heard = add;
         const QMetaObject& meta = LobbySession::staticMetaObject;
         const QMetaMethod fired = signalNames.metaObject()->method(signalNames.metaObject()->indexOfSlot("fired()"));
-        const QList<QByteArray> typed = {"statusChanged", "chatLine",      "connected",     "disconnected",
+        const QList<QByteArray> typed = {"statusChanged", "sessionEvent",  "connected",     "disconnected",
                                          "greetingEnded", "namesReceived", "loginComplete", "nickRefused"};
         for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
             const QMetaMethod signal = meta.method(i);

@@ -63,7 +63,6 @@ public:
             FUZZ_CHECK(text.size() <= LineReader::MaxLineLength + 512, fuzz::shown(text));
             add(QStringLiteral("chat %1 %2").arg(int(kind)).arg(text));
         };
-        connect(&session, &LobbySession::chatLine, this, chat);
         connect(&texts, &LobbyTexts::chatLine, this, chat);
         connect(&session, &LobbySession::disconnected, this, [this, add] {
             ++disconnects;

@@ -45,7 +45,6 @@ void SkelmarCore::wireLobby()
     gameFeed_ = new GameListFeed(*games_, *session_, this);
 
     const auto show = [this](const QString& text) { say(text); };
-    connect(session_, &LobbySession::chatLine, this, show);
     connect(connector_, &LobbyConnector::chatLine, this, show);
     connect(keeper_, &LobbyKeeper::chatLine, this, show);
     connect(connector_, &LobbyConnector::lobbyOpened, this, &SkelmarCore::lobbyOpened);

@@ -23,6 +23,7 @@ LobbyTexts::LobbyTexts(LobbySession& session, QObject* parent) : QObject(parent)
     connect(&session, &LobbySession::loginComplete, this,
             [this] { emit chatLine(QStringLiteral("Login complete."), ChatLineKind::Info); });
     connect(&session, &LobbySession::nickRefused, this, &LobbyTexts::nickRefused);
+    connect(&session, &LobbySession::sessionEvent, this, &LobbyTexts::sessionEvent);
 }
 
 LobbyTexts::~LobbyTexts() = default;

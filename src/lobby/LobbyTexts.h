@@ -6,8 +6,9 @@
 
 // What the chat view says about the lobby: it listens to a session's typed signals (joins,
 // parts, quits, renames, kicks, join notices, chat messages, the end of the login and its
-// refusals) and says each as one line of its kind. Whoever shows the chat takes these lines
-// here, and the session's own (connecting, failures) from LobbySession::chatLine.
+// refusals) and to its sessionEvent() (connecting, encryption, failures, losses, Disconnect,
+// lines it could not send or cut short, handler errors and reports), and says each as lines
+// of their kind. Whoever shows the chat takes every line about the session here.
 //
 // Make it before anything else listens to the session, so its lines come before whatever the
 // others do with the same event (as the chat has always read).
@@ -25,4 +26,6 @@ private:
     void userJoined(const QString& nick, const HostFacts& facts, bool self);
     void userLeft(const QString& nick, UserLeaving how);
     void nickRefused(LoginRefusal why);
+    // SessionTexts.cpp.
+    void sessionEvent(const SessionEvent& event);
 };
