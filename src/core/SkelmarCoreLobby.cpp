@@ -65,11 +65,11 @@ void SkelmarCore::wireLobby()
     connect(gameFeed_, &GameListFeed::gameListed, this,
             [this](const QString& nick, const Announcement& game, const HostFacts& facts) {
                 gta2_->setHostAddress(facts.address);
-                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, pingText(facts.pingMs)); });
+                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, facts.pingMs); });
             });
     connect(session_, &LobbySession::userJoined, this, [this](const QString& nick, const HostFacts& facts) {
         gta2_->setHostAddress(facts.address);
-        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), pingText(facts.pingMs)); });
+        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), facts.pingMs); });
     });
 }
 
