@@ -36,6 +36,7 @@ void SkelmarCore::wireLobby()
     keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && config::lobbyReconnect(); },
                               this);
     keeper_->setObjectName(QStringLiteral("lobbyKeeper"));
+    lobbyTexts->follow(*keeper_);
 
     users_ = new UserListModel(this);
     users_->setObjectName(QStringLiteral("userList"));
@@ -46,7 +47,6 @@ void SkelmarCore::wireLobby()
 
     const auto show = [this](const QString& text) { say(text); };
     connect(connector_, &LobbyConnector::chatLine, this, show);
-    connect(keeper_, &LobbyKeeper::chatLine, this, show);
     connect(connector_, &LobbyConnector::lobbyOpened, this, &SkelmarCore::lobbyOpened);
     // Connect stays disabled: this release cannot play with the others any more.
     connect(connector_, &LobbyConnector::updateRequired, this, [this] { emit connectEnabled(false); });

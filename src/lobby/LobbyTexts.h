@@ -1,4 +1,5 @@
 #pragma once
+#include "LobbyKeeper.h"
 #include "LobbySession.h"
 
 #include <QObject>
@@ -8,7 +9,8 @@
 // parts, quits, renames, kicks, join notices, chat messages, the end of the login and its
 // refusals) and to its sessionEvent() (connecting, encryption, failures, losses, Disconnect,
 // lines it could not send or cut short, handler errors and reports), and says each as lines
-// of their kind. Whoever shows the chat takes every line about the session here.
+// of their kind. Once it follows a keeper, it also says what the keeper tells about trying
+// again. Whoever shows the chat takes every line about the session and the keeper here.
 //
 // Make it before anything else listens to the session, so its lines come before whatever the
 // others do with the same event (as the chat has always read).
@@ -18,6 +20,10 @@ public:
     // The session is not owned and must outlive the texts.
     explicit LobbyTexts(LobbySession& session, QObject* parent = nullptr);
     ~LobbyTexts() override;
+
+    // Says the keeper's reconnect events too (ReconnectTexts.cpp). The keeper is not owned and
+    // must outlive the texts.
+    void follow(LobbyKeeper& keeper);
 
 signals:
     void chatLine(const QString& text, ChatLineKind kind);
@@ -29,3 +35,12 @@ private:
     // SessionTexts.cpp.
     void sessionEvent(const SessionEvent& event);
 };
+
+// One line of the chat view.
+struct ChatLine {
+    QString text;
+    ChatLineKind kind = ChatLineKind::Info;
+};
+
+// What the chat says for one of the keeper's reconnect events.
+ChatLine reconnectLine(const ReconnectEvent& event);

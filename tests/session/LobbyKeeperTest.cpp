@@ -23,8 +23,9 @@ protected:
         connector = std::make_unique<LobbyConnector>(*session);
         keeper = std::make_unique<LobbyKeeper>(*session, *connector, [] { return true; });
         keeper->setRandom([] { return 0.5; }); // every wait exactly its base
-        QObject::connect(keeper.get(), &LobbyKeeper::chatLine, events.get(),
-                         [this](const QString& text) { events->all << "keeper " + text; });
+        QObject::connect(keeper.get(), &LobbyKeeper::reconnectEvent, events.get(), [this](const ReconnectEvent& e) {
+            events->all << "keeper " + reconnectLine(e).text;
+        });
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(),
                          [this](const QString& text) { events->all << "connector " + text; });
         QObject::connect(keeper.get(), &LobbyKeeper::connectionEnded, events.get(),

@@ -180,6 +180,7 @@ TEST_F(SessionDispatchTest, LinesWaitingWhenTheConnectionEndsAreDropped)
 
     // The next connection starts clean.
     connectSession();
+    pings.answersByItself = true;
     pings.autoAnswer = 31;
     serverSays({":dave!~d@127.0.0.11 JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2; }));
