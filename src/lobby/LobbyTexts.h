@@ -21,8 +21,7 @@ public:
     explicit LobbyTexts(LobbySession& session, QObject* parent = nullptr);
     ~LobbyTexts() override;
 
-    // Says the keeper's reconnect events too (ReconnectTexts.cpp). The keeper is not owned and
-    // must outlive the texts.
+    // Says the keeper's reconnect events too (ReconnectTexts.cpp). The keeper is not owned.
     void follow(LobbyKeeper& keeper);
 
 signals:
