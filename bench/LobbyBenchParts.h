@@ -17,7 +17,7 @@ class InstantPings : public PingService {
 public:
     void ping(const QString&, QObject* context, Done done) override
     {
-        QMetaObject::invokeMethod(context, [done] { done(QStringLiteral("42")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(context, [done] { done(42); }, Qt::QueuedConnection);
     }
 };
 

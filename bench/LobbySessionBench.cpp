@@ -53,7 +53,6 @@ int main(int argc, char** argv)
     QObject::connect(&session, &LobbySession::namesReceived, [&](const QStringList& n) { namesSeen += n.size(); });
     QObject::connect(&session, &LobbySession::userJoined, [&] { ++joins; });
     QObject::connect(&session, &LobbySession::userLeft, [&] { ++leaves; });
-    QObject::connect(&session, &LobbySession::chatLine, [&](const QString& text, ChatLineKind) { lastChat = text; });
     QObject::connect(&texts, &LobbyTexts::chatLine, [&](const QString& text, ChatLineKind) { lastChat = text; });
 
     QTcpServer listener;

@@ -55,6 +55,6 @@ void CountingPings::ping(const QString& address, QObject* context, Done done)
         ++answered;
         if (roundTripMs)
             ++measured;
-        done(pingTextForRoundTrip(roundTripMs));
+        done(pingMsForRoundTrip(roundTripMs));
     });
 }

@@ -44,7 +44,10 @@ namespace {
 using fuzz::addressOf;
 using fuzz::mix;
 
-QString pingOf(const QString& address) { return mix(address) % 3 == 0 ? QStringLiteral("-") : QString::number(mix(address) % 400 + 1); }
+std::optional<int> pingOf(const QString& address)
+{
+    return mix(address) % 3 == 0 ? std::nullopt : std::optional<int>(int(mix(address) % 400 + 1));
+}
 
 // Names the signal it heard.
 class SignalNames : public QObject {
@@ -113,7 +116,7 @@ public:
         : plan{seed * 2654435761u + 11}
     {
         names.autoAnswer.reset();
-        pings.autoAnswer.reset();
+        pings.answersByItself = false;
         session.setLookupDeadlineMs(24 * 60 * 60 * 1000);
         // Asked at the first tick after the greeting, given up at the next: a tick is an action
         // of the input, never a matter of time.
@@ -179,7 +182,7 @@ private:
         signalNames.heard = add;
         const QMetaObject& meta = LobbySession::staticMetaObject;
         const QMetaMethod fired = signalNames.metaObject()->method(signalNames.metaObject()->indexOfSlot("fired()"));
-        const QList<QByteArray> typed = {"statusChanged", "chatLine",      "connected",     "disconnected",
+        const QList<QByteArray> typed = {"statusChanged", "sessionEvent",  "connected",     "disconnected",
                                          "greetingEnded", "namesReceived", "loginComplete", "nickRefused"};
         for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
             const QMetaMethod signal = meta.method(i);

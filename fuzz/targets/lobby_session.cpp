@@ -33,13 +33,13 @@ namespace {
 using fuzz::addressOf;
 using fuzz::mix;
 
-QString pingOf(const QString& address)
+std::optional<int> pingOf(const QString& address)
 {
     const quint32 h = mix(address);
     switch (h % 4) {
-    case 0: return QStringLiteral("-");
-    case 1: return QStringLiteral("0");
-    default: return QString::number(h % 400 + 1);
+    case 0: return std::nullopt;
+    case 1: return 0;
+    default: return int(h % 400 + 1);
     }
 }
 
@@ -63,7 +63,6 @@ public:
             FUZZ_CHECK(text.size() <= LineReader::MaxLineLength + 512, fuzz::shown(text));
             add(QStringLiteral("chat %1 %2").arg(int(kind)).arg(text));
         };
-        connect(&session, &LobbySession::chatLine, this, chat);
         connect(&texts, &LobbyTexts::chatLine, this, chat);
         connect(&session, &LobbySession::disconnected, this, [this, add] {
             ++disconnects;
@@ -120,7 +119,7 @@ struct Run {
     Run()
     {
         names.autoAnswer.reset();
-        pings.autoAnswer.reset();
+        pings.answersByItself = false;
         // Answers come whenever the plan says; a deadline passing under a slow fuzzing machine
         // would make the two runs differ for no fault of the session.
         session.setLookupDeadlineMs(24 * 60 * 60 * 1000);

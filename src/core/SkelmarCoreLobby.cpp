@@ -36,6 +36,7 @@ void SkelmarCore::wireLobby()
     keeper_ = new LobbyKeeper(*session_, *connector_, [this] { return settings_.reconnect() && services_.configuration.lobbyReconnect(); },
                               this);
     keeper_->setObjectName(QStringLiteral("lobbyKeeper"));
+    lobbyTexts->follow(*keeper_);
 
     users_ = new UserListModel(this);
     users_->setObjectName(QStringLiteral("userList"));
@@ -45,9 +46,7 @@ void SkelmarCore::wireLobby()
     gameFeed_ = new GameListFeed(*games_, *session_, this);
 
     const auto show = [this](const QString& text) { say(text); };
-    connect(session_, &LobbySession::chatLine, this, show);
     connect(connector_, &LobbyConnector::chatLine, this, show);
-    connect(keeper_, &LobbyKeeper::chatLine, this, show);
     connect(connector_, &LobbyConnector::lobbyOpened, this, &SkelmarCore::lobbyOpened);
     // Connect stays disabled: this release cannot play with the others any more.
     connect(connector_, &LobbyConnector::updateRequired, this, [this] { emit connectEnabled(false); });
@@ -66,11 +65,11 @@ void SkelmarCore::wireLobby()
     connect(gameFeed_, &GameListFeed::gameListed, this,
             [this](const QString& nick, const Announcement& game, const HostFacts& facts) {
                 gta2_->setHostAddress(facts.address);
-                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, pingText(facts.pingMs)); });
+                trappedLobbyEvent([&] { alerts_->announcementAlert(nick, game.countryIndex, facts.pingMs); });
             });
     connect(session_, &LobbySession::userJoined, this, [this](const QString& nick, const HostFacts& facts) {
         gta2_->setHostAddress(facts.address);
-        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), pingText(facts.pingMs)); });
+        trappedLobbyEvent([&] { alerts_->joinAlert(nick, session_->ownNick(), facts.pingMs); });
     });
 }
 

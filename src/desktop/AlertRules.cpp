@@ -1,6 +1,7 @@
 #include "AlertRules.h"
 
 #include "common/Variant.h"
+#include "games/GameRowText.h"
 
 namespace {
 // A bare number in the tooltip does not say that it is a round-trip time.
@@ -10,10 +11,13 @@ QString hostedText(const QString& host, const QString& detail)
 {
     return QStringLiteral("Skelmar, ") + host + QStringLiteral(" has hosted ( ") + detail + QStringLiteral(" )");
 }
+
+// A ping that says how close a host is: an answer of more than 0 ms.
+bool isAnswer(std::optional<int> pingMs) { return pingMs && *pingMs > 0; }
 } // namespace
 
 std::vector<Alert> announcementAlerts(const AlertSettings& s, bool minimized, const QString& hostNick,
-                                      std::optional<int> countryIndex, const QString& pingText)
+                                      std::optional<int> countryIndex, std::optional<int> pingMs)
 {
     std::vector<Alert> alerts;
 
@@ -29,22 +33,21 @@ std::vector<Alert> announcementAlerts(const AlertSettings& s, bool minimized, co
         }
     }
 
-    // A host with no answer has the ping text "-", whose value is 0: never close.
-    const double ping = numbers::leading(pingText);
-    if (ping != 0 && numbers::leading(s.pingThresholdText) >= ping && s.flash3 != 0 && minimized)
-        alerts.push_back({s.sound3 != 0, alert_sounds::CloseGame, hostedText(hostNick, pingText + kMilliseconds)});
+    // A host with no answer is never close; one at the threshold still is.
+    if (isAnswer(pingMs) && numbers::leading(s.pingThresholdText) >= double(*pingMs) && s.flash3 != 0 && minimized)
+        alerts.push_back({s.sound3 != 0, alert_sounds::CloseGame, hostedText(hostNick, pingText(pingMs) + kMilliseconds)});
 
     return alerts;
 }
 
 std::optional<Alert> joinAlert(const AlertSettings& s, bool minimized, const QString& joiningNick,
-                               const QString& ownNick, const QString& pingText)
+                               const QString& ownNick, std::optional<int> pingMs)
 {
     // Unlike a hosted game, a joiner must be strictly under the threshold.
-    if (joiningNick != ownNick.trimmed() && pingText != QLatin1String("-") &&
-        numbers::leading(s.pingThresholdText) >= numbers::leading(pingText) + 1 && s.flash3 != 0 && minimized)
+    if (joiningNick != ownNick.trimmed() && isAnswer(pingMs) &&
+        numbers::leading(s.pingThresholdText) >= double(*pingMs) + 1 && s.flash3 != 0 && minimized)
         return Alert{s.sound3 != 0, alert_sounds::CloseJoiner,
-                     QStringLiteral("Skelmar, ") + joiningNick + QStringLiteral(" has joined ( ") + pingText +
+                     QStringLiteral("Skelmar, ") + joiningNick + QStringLiteral(" has joined ( ") + pingText(pingMs) +
                          kMilliseconds + QStringLiteral(" )")};
     return std::nullopt;
 }

@@ -39,11 +39,12 @@ inline const QString CloseJoiner = QStringLiteral("\\data\\Audio\\vocals\\laugh1
 // tooltip wins). A game from a watched country alerts for the first list that matches it,
 // and a first-list match while the window is up silences the second list too; a host that
 // answered the ping within the threshold alerts on its own. Nothing alerts unless the window
-// is minimized. countryIndex is empty when the announcement's country code is not a valid one.
+// is minimized. countryIndex is empty when the announcement's country code is not a valid one;
+// pingMs is empty when the host did not answer the ping (it never counts as close then).
 std::vector<Alert> announcementAlerts(const AlertSettings& settings, bool minimized, const QString& hostNick,
-                                      std::optional<int> countryIndex, const QString& pingText);
+                                      std::optional<int> countryIndex, std::optional<int> pingMs);
 
 // The alert for a user joining the channel: someone else (ownNick is compared after
 // trimming) who answered the ping strictly within the threshold.
 std::optional<Alert> joinAlert(const AlertSettings& settings, bool minimized, const QString& joiningNick,
-                               const QString& ownNick, const QString& pingText);
+                               const QString& ownNick, std::optional<int> pingMs);

@@ -147,14 +147,14 @@ AlertSettings TrayAlerts::alertSettings() const
     return a;
 }
 
-void TrayAlerts::announcementAlert(const QString& hostNick, std::optional<int> countryIndex, const QString& pingText)
+void TrayAlerts::announcementAlert(const QString& hostNick, std::optional<int> countryIndex, std::optional<int> pingMs)
 {
-    for (const Alert& alert : announcementAlerts(alertSettings(), minimized_, hostNick, countryIndex, pingText))
+    for (const Alert& alert : announcementAlerts(alertSettings(), minimized_, hostNick, countryIndex, pingMs))
         trayAlert(alert.soundWanted, alert.soundFile, alert.tooltip);
 }
 
-void TrayAlerts::joinAlert(const QString& nick, const QString& ownNick, const QString& pingText)
+void TrayAlerts::joinAlert(const QString& nick, const QString& ownNick, std::optional<int> pingMs)
 {
-    if (const std::optional<Alert> alert = ::joinAlert(alertSettings(), minimized_, nick, ownNick, pingText))
+    if (const std::optional<Alert> alert = ::joinAlert(alertSettings(), minimized_, nick, ownNick, pingMs))
         trayAlert(alert->soundWanted, alert->soundFile, alert->tooltip);
 }

@@ -60,9 +60,9 @@ public:
     // Rules 1-3: a received game announcement (a watched country, a close host). countryIndex
     // is empty when the announcement's country is no valid one. The settings may load here: a
     // stored value they cannot use raises AppError to the caller.
-    void announcementAlert(const QString& hostNick, std::optional<int> countryIndex, const QString& pingText);
+    void announcementAlert(const QString& hostNick, std::optional<int> countryIndex, std::optional<int> pingMs);
     // Rule 4: a user joining the channel within the ping threshold, not the user.
-    void joinAlert(const QString& nick, const QString& ownNick, const QString& pingText);
+    void joinAlert(const QString& nick, const QString& ownNick, std::optional<int> pingMs);
     // The steps every alert shares, while the window is minimized: the voice at relativePath
     // below the GTA2 folder if wanted, the blinking, and the tooltip.
     void trayAlert(bool soundWanted, const QString& relativePath, const QString& text);

@@ -5,19 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-// The ping service answers with the text it would show: the milliseconds, or something else
-// when it has no usable answer.
-std::optional<int> roundTripOfPingAnswer(const QString& answer)
-{
-    bool number = false;
-    const int ms = answer.toInt(&number);
-    if (!number || ms <= 0)
-        return std::nullopt;
-    return ms;
-}
-} // namespace
-
 HostFactsFetcher::HostFactsFetcher(NameLookup& lookup, PingService& ping, Settled settled, QObject* parent)
     : QObject(parent)
     , lookup_(lookup)
@@ -72,8 +59,10 @@ void HostFactsFetcher::addressFound(Ticket ticket, const QString& address)
         settle(ticket, std::nullopt);
         return;
     }
-    ping_.ping(address, answers_,
-               [this, ticket](const QString& answer) { settle(ticket, roundTripOfPingAnswer(answer)); });
+    ping_.ping(address, answers_, [this, ticket](std::optional<int> pingMs) {
+        // A host's facts never carry a ping of 0 ms or less, whatever service answered.
+        settle(ticket, pingMs && *pingMs > 0 ? pingMs : std::nullopt);
+    });
 }
 
 void HostFactsFetcher::settle(Ticket ticket, std::optional<int> pingMs)

@@ -4,11 +4,8 @@
 
 #include <QRandomGenerator>
 #include <QTimer>
-#include <algorithm>
 
 namespace {
-QString secondsText(int ms) { return QStringLiteral("%1 s").arg(std::max(1, (ms + 500) / 1000)); }
-
 const QString kReconnecting = QStringLiteral("Reconnecting");
 } // namespace
 
@@ -103,7 +100,7 @@ void LobbyKeeper::disconnectFromLobby()
     reachedLobby_ = false;
     adviceSuppressed_ = false;
     session_.setLossAdviceShown(true);
-    emit chatLine(QStringLiteral("Stopped reconnecting. Press Connect to log in again."), ChatLineKind::Info);
+    emit reconnectEvent({ReconnectEvent::Kind::Stopped, {}, 0, QString()});
     emit statusText(lobbyStatusText(LobbyStatus::Disconnected));
     emit connectionEnded(false);
 }
@@ -118,8 +115,7 @@ void LobbyKeeper::lost(const LobbyEnd& end)
     if (!allowed_()) {
         // Turned off since the login: when the session left the telling to us, we tell.
         if (adviceSuppressed_)
-            emit chatLine(QStringLiteral("Connection lost (%1). Press Connect to log in again.").arg(lobbyEndPhrase(end)),
-                      ChatLineKind::Error);
+            emit reconnectEvent({ReconnectEvent::Kind::LostForGood, end, 0, QString()});
         giveUp(end);
         return;
     }
@@ -144,16 +140,10 @@ void LobbyKeeper::scheduleNext(const LobbyEnd& end)
 {
     const bool firstLoss = phase_ == Phase::Live;
     const int waitMs = backoff_.nextWaitMs();
-    QString text;
-    if (end.kind == LobbyEndKind::NickInUse)
-        text = QStringLiteral("Your name %1 is still held by your old connection on the server. Keeping it and trying "
-                              "again in %2.")
-                   .arg(session_.ownNick(), secondsText(waitMs));
-    else if (firstLoss)
-        text = QStringLiteral("Connection lost (%1). Trying again in %2.").arg(lobbyEndPhrase(end), secondsText(waitMs));
-    else
-        text = QStringLiteral("Reconnecting failed (%1). Trying again in %2.").arg(lobbyEndPhrase(end), secondsText(waitMs));
-    emit chatLine(text, ChatLineKind::Info);
+    const ReconnectEvent::Kind kind = end.kind == LobbyEndKind::NickInUse ? ReconnectEvent::Kind::NameStillHeld
+                                      : firstLoss                         ? ReconnectEvent::Kind::Lost
+                                                                          : ReconnectEvent::Kind::RetryFailed;
+    emit reconnectEvent({kind, end, waitMs, session_.ownNick()});
     setPhase(Phase::Waiting);
     timerReconnect_->start(waitMs);
     emit connectionEnded(true);

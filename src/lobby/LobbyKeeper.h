@@ -11,6 +11,22 @@
 class LobbyConnector;
 class QTimer;
 
+// What the keeper tells the user about trying again, as facts (LobbyTexts says them).
+struct ReconnectEvent {
+    enum class Kind {
+        Stopped,       // the user's Disconnect during a wait: no more attempts
+        LostForGood,   // reconnecting was turned off since the login: the loss, not tried again
+        NameStillHeld, // the server still holds `nick` for the old connection; next try in `waitMs`
+        Lost,          // a connection that had reached the lobby ended; next try in `waitMs`
+        RetryFailed,   // an attempt after a loss failed; next try in `waitMs`
+    };
+
+    Kind kind = Kind::Stopped;
+    LobbyEnd end;
+    int waitMs = 0;
+    QString nick;
+};
+
 // Keeps the user in the lobby: Connect and Disconnect go through it, and when a connection
 // that had reached the lobby is lost without the user's Disconnect, it tries again by itself
 // after a wait that grows from 2 s to 60 s, until a login completes, the user disconnects or
@@ -18,8 +34,8 @@ class QTimer;
 // take, an obsolete release). Every attempt goes through the connector again (bootstrap,
 // then the next of the lobby host's addresses).
 //
-// The status line reads "Reconnecting" from the loss until the next login completes; the
-// chat says once per loss why it happened and when the next try comes.
+// The status line reads "Reconnecting" from the loss until the next login completes; once per
+// loss, reconnectEvent() says why it happened and when the next try comes.
 class LobbyKeeper : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +64,8 @@ public:
     static bool isWorthRetrying(LobbyEndKind kind);
 
 signals:
-    void chatLine(const QString& text, ChatLineKind kind);
+    // Something the user is told about trying again (LobbyTexts::follow says it in the chat).
+    void reconnectEvent(const ReconnectEvent& event);
     // What the status line shows.
     void statusText(const QString& text);
     // The connection ended, or an attempt came to nothing; `retrying`: another attempt follows

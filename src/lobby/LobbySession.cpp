@@ -20,14 +20,6 @@ constexpr int kLoginDeadlineMs = 60000;
 // What the socket itself buffers: beyond it the bytes wait in the system, and a server that
 // sends faster than the lines are handled is held back by the connection itself.
 constexpr qint64 kSocketBufferBytes = 64 * 1024;
-
-QString loginDeadlineText(int ms)
-{
-    const int seconds = std::max(1, (ms + 500) / 1000);
-    return QStringLiteral("The Skelmar server did not finish logging you in within %1. Press Connect to try again; if it "
-                          "keeps happening, the server may be overloaded.")
-        .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds));
-}
 } // namespace
 
 LobbySession::Private::Private(LobbySession* session, NameLookup& lookup, PingService& ping, Configuration configuration)
@@ -162,10 +154,11 @@ void LobbySession::Private::socketConnected()
     lobbyConnected = true;
     heardFromServer();
     ownPingSentMs = -1;
-    show(QStringLiteral("> Connected to Skelmar server."), ChatLineKind::Info);
+    SessionEvent up(SessionEvent::Kind::Connected);
     if (login.tls)
-        show(encryptedText(socket->sessionProtocol(), login.host), ChatLineKind::Info);
-    show(QStringLiteral("Logging in..."), ChatLineKind::Info);
+        up.encryption = SessionEvent::Encryption{socket->sessionProtocol(), login.host};
+    tell(up);
+    tell({SessionEvent::Kind::LoggingIn});
     if (!login.password.isEmpty())
         q->send(QStringLiteral("PASS ") + login.password);
     q->send(QStringLiteral("NICK ") + login.nick);
@@ -197,27 +190,20 @@ void LobbySession::Private::showFailure()
     const QString errorText = *std::exchange(failureToShow, std::nullopt);
     // What an encrypted attempt met is told whoever tries again: it names what to do about it.
     if (!tlsRefusal.isEmpty()) {
-        show(std::exchange(tlsRefusal, QString()), ChatLineKind::Error);
+        tell({SessionEvent::Kind::CertificateRefused, std::exchange(tlsRefusal, QString())});
         return;
     }
     if (handshakeFailed) {
-        show(handshakeFailureText(errorText, login.port), ChatLineKind::Error);
+        tell({SessionEvent::Kind::HandshakeFailed, errorText, login.port});
         return;
     }
     if (!lossAdviceShown)
         return; // the loss is told by whoever tries again, with what disconnected() carries
-    if (!serverReason.isEmpty()) {
-        // The server said why before it closed: that is what the user needs to hear.
-        show(QStringLiteral("The Skelmar server closed the connection (\"%1\"). Press Connect to log in again.")
-                 .arg(serverReason),
-             ChatLineKind::Error);
-    } else if (trouble == LobbyStatus::Closing) {
-        show(QStringLiteral("The Skelmar server closed the connection. Press Connect to log in again."), ChatLineKind::Error);
-    } else {
-        show(QStringLiteral("Connection to the Skelmar server failed: ") + errorText +
-                 QStringLiteral(". Check your net connection and press Connect to try again."),
-             ChatLineKind::Error);
-    }
+    // When the server said why before it closed, that is what the user needs to hear.
+    if (!serverReason.isEmpty() || trouble == LobbyStatus::Closing)
+        tell({SessionEvent::Kind::ServerClosed, serverReason});
+    else
+        tell({SessionEvent::Kind::ConnectionFailed, errorText});
 }
 
 LobbyStatus LobbySession::Private::currentStatus() const
@@ -278,8 +264,7 @@ void LobbySession::Private::watchLink()
             if (now - ownPingSentMs < pingAnswerMs)
                 return;
             if (lossAdviceShown)
-                show(QStringLiteral("The Skelmar server stopped answering. Press Connect to log in again."),
-                     ChatLineKind::Error);
+                tell({SessionEvent::Kind::DeadLink});
             endConnection({LobbyEndKind::DeadLink, QString()});
             return;
         }
@@ -297,15 +282,18 @@ void LobbySession::Private::timeoutTick()
         return;
     timTimeout->stop();
     if (inHandshake())
-        show(handshakeTimeoutText(login.port), ChatLineKind::Error);
+        tell({SessionEvent::Kind::HandshakeTimedOut, QString(), login.port});
     closeSocket();
     emit q->connectTimedOut();
 }
 
 void LobbySession::Private::loginDeadlinePassed()
 {
-    if (lossAdviceShown)
-        show(loginDeadlineText(timLogin->interval()), ChatLineKind::Error);
+    if (lossAdviceShown) {
+        SessionEvent late(SessionEvent::Kind::LoginDeadline);
+        late.deadlineMs = timLogin->interval();
+        tell(late);
+    }
     endConnection({LobbyEndKind::LoginDeadline, QString()});
 }
 
@@ -321,7 +309,7 @@ void LobbySession::Private::endConnection(const LobbyEnd& end)
     if (shown != LobbyStatus::Closing && shown != LobbyStatus::Disconnected && shown != LobbyStatus::Error &&
         !encryptionPending)
         q->send(QStringLiteral("QUIT :Skelmar"));
-    show(QStringLiteral("* Disconnected *"), ChatLineKind::Info);
+    tell({SessionEvent::Kind::Disconnected});
     closeSocket();
     lobbyConnected = false;
     ownPingSentMs = -1;
@@ -363,12 +351,12 @@ void LobbySession::send(const QString& line)
     // instead, like any line before the connection is up.
     if (d->socket->state() != QAbstractSocket::ConnectedState || d->inHandshake() ||
         d->socket->write(bytes) != bytes.size())
-        d->show(QStringLiteral("Unable to send data."), ChatLineKind::Error);
+        d->tell({SessionEvent::Kind::SendFailed});
 }
 
 void LobbySession::reportError(const QString& text)
 {
-    d->show(text, ChatLineKind::Error);
+    d->tell({SessionEvent::Kind::ErrorReported, text});
     sendReport(text);
 }
 

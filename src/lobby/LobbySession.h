@@ -2,6 +2,7 @@
 #include "HostFacts.h"
 #include "LobbyEnd.h"
 #include "LobbyStatus.h"
+#include "SessionEvent.h"
 
 #include "common/Configuration.h"
 
@@ -56,9 +57,9 @@ enum class LoginRefusal {
 // (through the services given to it) and hands every line on in the order the server sent it,
 // as the typed signals below. Status codes follow the ten states of a lobby socket.
 //
-// The session's own texts (connecting, failures, lines cut short) go out through chatLine();
-// what the lobby's lines mean comes as the typed signals, which LobbyTexts turns into the chat
-// view's lines. Nothing here reads or writes a widget.
+// The session builds no sentence: what happens to its connection (connecting, failures, lines
+// cut short) goes out as sessionEvent(), what the lobby's lines mean as the typed signals, and
+// LobbyTexts turns both into the chat view's lines. Nothing here reads or writes a widget.
 class AppError;
 class LobbySession : public QObject {
     Q_OBJECT
@@ -73,11 +74,12 @@ public:
     // the connect time-out (15 s).
     void open(const LobbyLogin& login);
     // The user's Disconnect: QUIT when the status last shown was a live one, then the socket
-    // closes, "* Disconnected *" is shown and disconnected() follows. Safe to call when closed.
+    // closes, a Disconnected event is told and disconnected() follows. Safe to call when closed.
     void disconnectFromLobby();
-    // Sends one line (CR LF added). "Unable to send data." as an Error line when not connected.
+    // Sends one line (CR LF added). When not connected, a SendFailed event instead.
     void send(const QString& line);
-    // An error report: shown as an Error line and sent to the configured report nick.
+    // An error report: an ErrorReported event (shown as an Error line), and sent to the
+    // configured report nick.
     void reportError(const QString& text);
     // A handler of what the server sent failed: the chat says so and the report nick hears it.
     void reportProcessingError(const AppError& error);
@@ -140,8 +142,9 @@ signals:
     // The status tick (once a second) found a new status; Closing and Error run Disconnect
     // right after this signal.
     void statusChanged(LobbyStatus status);
-    // A line for the chat view from the session itself (see LobbyTexts for the rest).
-    void chatLine(const QString& text, ChatLineKind kind);
+    // Something happened to the connection itself that the user is told about, in the order
+    // it happened among the other signals (LobbyTexts says it in the chat view).
+    void sessionEvent(const SessionEvent& event);
     // The attempt connected (login lines were sent), or did not connect in time. With TLS,
     // connected means encrypted: nothing is sent before the handshake has finished.
     void connected();

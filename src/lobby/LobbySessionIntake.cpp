@@ -20,12 +20,6 @@ constexpr qint64 kSliceBudgetMs = 4;
 // Lines waiting for a lookup are part of the queue: its ceiling keeps the open questions below
 // the fetcher's own, which would otherwise let lines go on without their facts.
 static_assert(LobbySession::QueueCeiling <= qsizetype(HostFactsFetcher::MaxOpenQuestions));
-
-QString cutLineNotice()
-{
-    return QStringLiteral("A line from the Skelmar server was longer than %1 characters; its end was dropped.")
-        .arg(LineReader::MaxLineLength);
-}
 } // namespace
 
 // Received lines are taken in and handed on in slices of a few milliseconds, with the event loop
@@ -177,7 +171,7 @@ void LobbySession::Private::factsSettled(HostFactsFetcher::Ticket ticket, const 
 void LobbySession::Private::handle(const ReceivedLine& line, const HostFacts& facts)
 {
     if (line.cut)
-        show(cutLineNotice(), ChatLineKind::Info);
+        tell({SessionEvent::Kind::LineCut});
     if (!line.parts)
         return;
     try {
@@ -189,6 +183,6 @@ void LobbySession::Private::handle(const ReceivedLine& line, const HostFacts& fa
 
 void LobbySession::reportProcessingError(const AppError& error)
 {
-    d->show(QStringLiteral("Error processing a reply from the Skelmar server: ") + error.description(), ChatLineKind::Error);
+    d->tell({SessionEvent::Kind::HandlerFailed, error.description()});
     sendReport(QStringLiteral("processing: ") + error.description() + QString::number(error.number()));
 }

@@ -75,7 +75,7 @@ struct LobbySession::Private {
     quint64 closes = 0; // counts closes of the socket, so a loop can see one happen under it
     bool handling = false;
 
-    void show(const QString& text, ChatLineKind kind) { emit q->chatLine(text, kind); }
+    void tell(const SessionEvent& event) { emit q->sessionEvent(event); }
 
     // The connection (LobbySession.cpp).
     void beginAttempt(const LobbyLogin& newLogin);

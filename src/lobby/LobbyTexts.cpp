@@ -25,6 +25,7 @@ LobbyTexts::LobbyTexts(LobbySession& session, Configuration configuration, QObje
     connect(&session, &LobbySession::loginComplete, this,
             [this] { emit chatLine(QStringLiteral("Login complete."), ChatLineKind::Info); });
     connect(&session, &LobbySession::nickRefused, this, &LobbyTexts::nickRefused);
+    connect(&session, &LobbySession::sessionEvent, this, &LobbyTexts::sessionEvent);
 }
 
 LobbyTexts::~LobbyTexts() = default;

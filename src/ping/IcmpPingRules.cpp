@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr quint32 kAllOnes = 0xFFFFFFFFu;
@@ -45,11 +46,13 @@ std::optional<quint32> icmpTargetAddress(const QString& dottedAddress)
     return address;
 }
 
-QString pingTextForRoundTrip(std::optional<qint64> roundTripMs)
+std::optional<int> pingMsForRoundTrip(std::optional<qint64> roundTripMs)
 {
-    if (!roundTripMs || *roundTripMs <= 0 || *roundTripMs == kWindowsFailedRoundTrip)
-        return QStringLiteral("-");
-    return QString::number(*roundTripMs);
+    // Far past any echo time-out, and out of an int's range: no answer that could be one.
+    if (!roundTripMs || *roundTripMs <= 0 || *roundTripMs == kWindowsFailedRoundTrip ||
+        *roundTripMs > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*roundTripMs);
 }
 
 qint64 echoRoundTripMs(qint64 sentWallNs, qint64 receivedWallNs, qint64 steadyElapsedNs)

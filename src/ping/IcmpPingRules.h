@@ -8,10 +8,11 @@
 // last two are what the address conversion of older systems answered for "no address".
 std::optional<quint32> icmpTargetAddress(const QString& dottedAddress);
 
-// The text the game list and the chat show for one ping: whole milliseconds, or "-" when there
-// was no answer. A round trip of 0 ms (a host on this machine) and the value 327700, which the
-// Windows echo call leaves behind for some failed requests, also show as "-".
-QString pingTextForRoundTrip(std::optional<qint64> roundTripMs);
+// The ping a measured round trip gives the rest of the program: whole milliseconds, or nothing
+// when there was no usable answer. A round trip of 0 ms (a host on this machine: it says
+// nothing about the way there) and the value 327700, which the Windows echo call leaves behind
+// for some failed requests, count as no answer too.
+std::optional<int> pingMsForRoundTrip(std::optional<qint64> roundTripMs);
 
 // The round trip of an answered echo in whole milliseconds, rounded down as the Windows echo
 // call reports it: from the wall-clock time taken right before the request left to the time

@@ -38,7 +38,7 @@ void IcmpPinger::ping(const QString& address, QObject* context, Done done)
 {
     if (!done)
         return;
-    measure(address, context, [done = std::move(done)](std::optional<qint64> roundTripMs) { done(pingTextForRoundTrip(roundTripMs)); });
+    measure(address, context, [done = std::move(done)](std::optional<qint64> roundTripMs) { done(pingMsForRoundTrip(roundTripMs)); });
 }
 
 void IcmpPinger::measure(const QString& address, QObject* context, Measured measured)

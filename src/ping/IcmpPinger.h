@@ -35,8 +35,8 @@ public:
     ~IcmpPinger() override;
 
     void ping(const QString& address, QObject* context, Done done) override;
-    // As ping(), with the round trip as a number, before the display rules turn it into text
-    // (which shows 0 ms as "-").
+    // As ping(), with the round trip as measured, before the rules of what counts as an answer
+    // (0 ms does not).
     void measure(const QString& address, QObject* context, Measured measured);
 
 private:

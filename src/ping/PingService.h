@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IcmpPinger;
 
@@ -11,9 +12,10 @@ class IcmpPinger;
 // without blocking the caller: the answer comes back later on the caller's event loop.
 class PingService {
 public:
-    // The round trip in whole milliseconds as decimal text, or "-" when there was no usable
-    // answer (no usable address, no answer within 1000 ms, an error reply, 0 ms).
-    using Done = std::function<void(const QString& pingText)>;
+    // The round trip in whole milliseconds, or nothing when there was no usable answer (no
+    // usable address, no answer within 1000 ms, an error reply, 0 ms, or the value the Windows
+    // echo call leaves behind for a failed request). Always above 0 when there is one.
+    using Done = std::function<void(std::optional<int> pingMs)>;
 
     virtual ~PingService() = default;
     // Starts one echo request to a dotted IPv4 address. `done` runs exactly once, on the thread

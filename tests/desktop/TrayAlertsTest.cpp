@@ -85,7 +85,7 @@ TEST_F(TrayAlertsTest, MinimizingPutsTheIconUpOnce)
 TEST_F(TrayAlertsTest, AnAlertPlaysTheVoiceBlinksAndSaysWhatHappened)
 {
     alerts->windowMinimized();
-    alerts->announcementAlert("bob", germany, "-");
+    alerts->announcementAlert("bob", germany, std::nullopt);
 
     EXPECT_EQ(sound->started, QStringList{voice("LAUGH4.WAV")}) << "found whatever its case";
     EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
@@ -102,7 +102,7 @@ TEST_F(TrayAlertsTest, AnAlertPlaysTheVoiceBlinksAndSaysWhatHappened)
 TEST_F(TrayAlertsTest, OneAnnouncementCanRaiseTwoAlertsAndBothVoicesPlayInTurn)
 {
     alerts->windowMinimized();
-    alerts->announcementAlert("bob", france, "40");
+    alerts->announcementAlert("bob", france, 40);
     EXPECT_EQ(sound->started, QStringList{voice("Laugh6.wav")});
     sound->end();
     EXPECT_EQ(sound->started, QStringList({voice("Laugh6.wav"), voice("laugh2.wav")}));
@@ -111,8 +111,8 @@ TEST_F(TrayAlertsTest, OneAnnouncementCanRaiseTwoAlertsAndBothVoicesPlayInTurn)
 
 TEST_F(TrayAlertsTest, NothingSignalsWhileTheWindowIsUp)
 {
-    alerts->announcementAlert("bob", germany, "40");
-    alerts->joinAlert("carol", "me", "20");
+    alerts->announcementAlert("bob", germany, 40);
+    alerts->joinAlert("carol", "me", 20);
     alerts->trayAlert(true, alert_sounds::CloseJoiner, "Skelmar, carol has joined ( 20 )");
     EXPECT_TRUE(sound->started.isEmpty());
     EXPECT_FALSE(alerts->timerFlashIcon()->isActive());
@@ -121,17 +121,17 @@ TEST_F(TrayAlertsTest, NothingSignalsWhileTheWindowIsUp)
     // Minimized and back again: up once more.
     alerts->windowMinimized();
     alerts->windowRestored();
-    alerts->joinAlert("carol", "me", "20");
+    alerts->joinAlert("carol", "me", 20);
     EXPECT_TRUE(sound->started.isEmpty());
 }
 
 TEST_F(TrayAlertsTest, JoinersAlertOnlyWhenCloseAndNotOurselves)
 {
     alerts->windowMinimized();
-    alerts->joinAlert("me", " me ", "20");
-    alerts->joinAlert("carol", "me", "150");
+    alerts->joinAlert("me", " me ", 20);
+    alerts->joinAlert("carol", "me", 150);
     EXPECT_FALSE(alerts->timerFlashIcon()->isActive());
-    alerts->joinAlert("carol", "me", "149");
+    alerts->joinAlert("carol", "me", 149);
     EXPECT_EQ(sound->started, QStringList{voice("laugh1.WAV")});
     EXPECT_EQ(tip(), "Skelmar, carol has joined ( 149 ms )");
 }
@@ -141,11 +141,11 @@ TEST_F(TrayAlertsTest, TheSettingsAsTheyAreNowDecide)
 {
     alerts->windowMinimized();
     settings.setCheck(Settings::Check::Sound1, 0);
-    alerts->announcementAlert("bob", germany, "-");
+    alerts->announcementAlert("bob", germany, std::nullopt);
     EXPECT_TRUE(sound->started.isEmpty()) << "no voice, but the blinking";
     EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
     settings.setLocation1Index(france);
-    alerts->announcementAlert("ann", france, "-");
+    alerts->announcementAlert("ann", france, std::nullopt);
     EXPECT_EQ(tip(), "Skelmar, ann has hosted ( France )");
 }
 
@@ -153,7 +153,7 @@ TEST_F(TrayAlertsTest, WithoutAGta2FolderTheAlertStillBlinksAndSetsTheTooltip)
 {
     gta2Folder.clear();
     alerts->windowMinimized();
-    alerts->joinAlert("carol", "me", "20");
+    alerts->joinAlert("carol", "me", 20);
     EXPECT_TRUE(sound->started.isEmpty()) << "no voice file at the bare relative path";
     EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
     EXPECT_EQ(tip(), "Skelmar, carol has joined ( 20 ms )");
@@ -163,7 +163,7 @@ TEST_F(TrayAlertsTest, ADoubleClickOnTheIconAsksForTheWindowBack)
 {
     QSignalSpy restore(alerts.get(), &TrayAlerts::restoreRequested);
     alerts->windowMinimized();
-    alerts->joinAlert("carol", "me", "20");
+    alerts->joinAlert("carol", "me", 20);
 
     area.doubleClick();
     EXPECT_EQ(restore.size(), 1);
@@ -208,7 +208,7 @@ TEST_F(TrayAlertsTest, WithoutATrayTheWindowStaysOnTheTaskbarAndStillAlerts)
     EXPECT_FALSE(alerts->icon().isUp());
     EXPECT_FALSE(alerts->timerSystray()->isActive());
 
-    alerts->announcementAlert("bob", germany, "-");
+    alerts->announcementAlert("bob", germany, std::nullopt);
     EXPECT_EQ(sound->started, QStringList{voice("LAUGH4.WAV")});
     EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
     EXPECT_EQ(attention.size(), 1) << "the taskbar entry asks for attention";
@@ -258,7 +258,7 @@ TEST_F(TrayAlertsDesktopNotificationsTest, TheSettingAndTheTrayDecideWhetherAMes
         area.hasTray = c.tray;
         notifications.bodies.clear();
         alerts->windowMinimized();
-        alerts->announcementAlert("bob", germany, "-");
+        alerts->announcementAlert("bob", germany, std::nullopt);
         EXPECT_EQ(notifications.bodies.size(), c.shown ? 1 : 0);
         // The icon or the taskbar entry blinks in every case.
         EXPECT_TRUE(alerts->timerFlashIcon()->isActive());
@@ -276,11 +276,11 @@ TEST_F(TrayAlertsDesktopNotificationsTest, TheMessageIsTheTooltipsTextAndAClickB
     area.hasTray = false;
     QSignalSpy restore(alerts.get(), &TrayAlerts::restoreRequested);
     alerts->windowMinimized();
-    alerts->announcementAlert("bob", germany, "-");
+    alerts->announcementAlert("bob", germany, std::nullopt);
     ASSERT_EQ(notifications.bodies, QStringList{"Skelmar, bob has hosted ( Germany )"});
     EXPECT_EQ(notifications.summaries, QStringList{"Skelmar"});
     // A text too long for the tooltip's field is the field's text, cut as the tooltip is.
-    alerts->joinAlert("a_rather_long_nick_for_a_lobby_of_gta2_players", "me", "20");
+    alerts->joinAlert("a_rather_long_nick_for_a_lobby_of_gta2_players", "me", 20);
     EXPECT_EQ(notifications.bodies.last(), tip());
     EXPECT_EQ(notifications.bodies.last().size(), TrayIconRecord::TipSize);
 
@@ -295,7 +295,7 @@ TEST_F(TrayAlertsDesktopNotificationsTest, RestoringTheWindowTakesTheMessageDown
 {
     area.hasTray = false;
     alerts->windowMinimized();
-    alerts->announcementAlert("bob", germany, "-");
+    alerts->announcementAlert("bob", germany, std::nullopt);
     ASSERT_TRUE(notifications.up);
     alerts->windowRestored();
     EXPECT_FALSE(notifications.up);

@@ -73,7 +73,7 @@ TEST(PingEngineLoopback, ThisMachineAnswersWithinAMillisecondWhichShowsAsDash)
     // Taken from the kernel's stamps, the loopback round trip is some microseconds.
     EXPECT_GE(*out.roundTripMs, 0);
     EXPECT_LE(*out.roundTripMs, 1);
-    EXPECT_EQ(pingTextForRoundTrip(out.roundTripMs), *out.roundTripMs == 0 ? QStringLiteral("-") : QStringLiteral("1"));
+    EXPECT_EQ(pingMsForRoundTrip(out.roundTripMs), *out.roundTripMs == 0 ? std::nullopt : std::optional<int>(1));
 }
 
 TEST(PingEngineLoopback, TwoThousandHostsArePingedUnderTheDesktopsLimitOfOpenFiles)

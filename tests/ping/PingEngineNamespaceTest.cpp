@@ -95,7 +95,7 @@ void expectTheNetworksTime(const BusyPings& out, int pings)
         ASSERT_TRUE(ms.has_value()) << "no answer; " << out.notices.join(' ').toStdString();
         EXPECT_GE(*ms, kResponderDelayMs - 2);
         EXPECT_LE(*ms, kResponderDelayMs + kSlackMs) << "the time the reply waited for the busy loop was counted";
-        EXPECT_EQ(pingTextForRoundTrip(ms), QString::number(*ms));
+        EXPECT_EQ(pingMsForRoundTrip(ms), std::optional<int>(int(*ms)));
     }
     // The premise: the loop really was busy, so answers were handed over late.
     EXPECT_GE(out.blocks, pings);

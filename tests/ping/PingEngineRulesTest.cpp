@@ -25,8 +25,8 @@ QString nthAddress(int n)
     return QStringLiteral("10.1.%1.%2").arg(n / 250).arg(n % 250 + 1);
 }
 
-// What every caller heard, in the order they heard it: (caller, text).
-using Heard = std::vector<std::pair<std::string, QString>>;
+// What every caller heard, in the order they heard it: (caller, ping).
+using Heard = std::vector<std::pair<std::string, std::optional<int>>>;
 
 class PingEngine : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
 
     void ping(const QString& address, QObject* caller, const std::string& name)
     {
-        pinger->ping(address, caller, [this, name](const QString& text) { heard.emplace_back(name, text); });
+        pinger->ping(address, caller, [this, name](std::optional<int> pingMs) { heard.emplace_back(name, pingMs); });
     }
 
     // Answers travel through the event loop; this hands out every one that is posted.
@@ -71,7 +71,7 @@ TEST_F(PingEngine, PingsOfOneAddressShareOneRequestAndItsAnswer)
     script.answer(ipv4("10.0.0.1"), 42);
     EXPECT_TRUE(heard.empty()) << "answered inside the transport's report instead of through the event loop";
     deliverPosted();
-    EXPECT_EQ(heard, (Heard{{"first", "42"}, {"second", "42"}, {"third", "42"}}));
+    EXPECT_EQ(heard, (Heard{{"first", 42}, {"second", 42}, {"third", 42}}));
 }
 
 TEST_F(PingEngine, RecentAnswerIsGivenAgainWhileYoungerThanFiveSeconds)
@@ -85,9 +85,9 @@ TEST_F(PingEngine, RecentAnswerIsGivenAgainWhileYoungerThanFiveSeconds)
         {35, 4999, true},
         {35, 5000, false},
         {35, 60000, false},
-        {std::nullopt, 4999, true}, // no answer is an answer too: a silent host stays "-"
+        {std::nullopt, 4999, true}, // no answer is an answer too: a silent host stays without a ping
         {std::nullopt, 5000, false},
-        {0, 1000, true}, // shown as "-", like the first time
+        {0, 1000, true}, // no answer, like the first time
     };
     for (const auto& c : cases) {
         const std::string label = (c.answer ? std::to_string(*c.answer) : std::string("none")) + " after " +
@@ -107,7 +107,7 @@ TEST_F(PingEngine, RecentAnswerIsGivenAgainWhileYoungerThanFiveSeconds)
         if (c.reused) {
             EXPECT_EQ(script.sent.size(), 1u) << label;
             ASSERT_EQ(heard.size(), 2u) << label;
-            EXPECT_EQ(heard[1].second, pingTextForRoundTrip(c.answer)) << label;
+            EXPECT_EQ(heard[1].second, pingMsForRoundTrip(c.answer)) << label;
         } else {
             EXPECT_EQ(script.sent.size(), 2u) << label;
             EXPECT_EQ(heard.size(), 1u) << label << ": answered before the new request was";
@@ -121,7 +121,7 @@ TEST_F(PingEngine, RequestThatCouldNotBeSentIsAskedAgainNextTime)
     QObject caller;
     ping(QStringLiteral("10.0.0.3"), &caller, "first");
     deliverPosted();
-    EXPECT_EQ(heard, (Heard{{"first", "-"}}));
+    EXPECT_EQ(heard, (Heard{{"first", std::nullopt}}));
     ping(QStringLiteral("10.0.0.3"), &caller, "again");
     EXPECT_EQ(script.sent.size(), 2u) << "a failed send was given again as if it were an answer";
     EXPECT_TRUE(notices.isEmpty());
@@ -159,7 +159,7 @@ TEST_F(PingEngine, AtMostThirtyTwoUnderWayTheRestSentInTurn)
     EXPECT_EQ(heard.size(), size_t(kAddresses + 1));
     const auto again = std::find_if(heard.begin(), heard.end(), [](const auto& h) { return h.first == "36 again"; });
     ASSERT_NE(again, heard.end());
-    EXPECT_EQ(again->second, QStringLiteral("37"));
+    EXPECT_EQ(again->second, 37);
 }
 
 TEST_F(PingEngine, CallersThatGoAwayTakeOnlyTheirOwnWaitingWithThem)
@@ -189,7 +189,7 @@ TEST_F(PingEngine, CallersThatGoAwayTakeOnlyTheirOwnWaitingWithThem)
     EXPECT_EQ(script.sent.size(), 3u);
     script.answer(ipv4(z), 30); // a late report of the abandoned request changes nothing
     deliverPosted();
-    EXPECT_EQ(heard, (Heard{{"staying", "20"}}));
+    EXPECT_EQ(heard, (Heard{{"staying", 20}}));
 }
 
 TEST_F(PingEngine, ComputerThatCannotPingSaysWhyOnceAndEveryPingShowsDash)
@@ -200,7 +200,7 @@ TEST_F(PingEngine, ComputerThatCannotPingSaysWhyOnceAndEveryPingShowsDash)
     for (const char* a : {"10.0.0.1", "10.0.0.2", "10.0.0.3"})
         ping(QString::fromLatin1(a), &caller, a);
     deliverPosted();
-    EXPECT_EQ(heard, (Heard{{"10.0.0.1", "-"}, {"10.0.0.2", "-"}, {"10.0.0.3", "-"}}));
+    EXPECT_EQ(heard, (Heard{{"10.0.0.1", std::nullopt}, {"10.0.0.2", std::nullopt}, {"10.0.0.3", std::nullopt}}));
     EXPECT_EQ(notices, QStringList{QStringLiteral("no ICMP here")});
 
     // Once it can, it does: the failures were not kept as answers.
@@ -216,15 +216,16 @@ TEST_F(PingEngine, UnusableAddressesAndCallersWithoutContextStillHearOnce)
     EXPECT_TRUE(script.sent.empty());
 
     int answers = 0;
-    QString text;
-    pinger->ping(QStringLiteral("10.0.0.9"), nullptr, [&](const QString& t) {
+    std::optional<int> pingMs;
+    pinger->ping(QStringLiteral("10.0.0.9"), nullptr, [&](std::optional<int> answer) {
         ++answers;
-        text = t;
+        pingMs = answer;
     });
     script.answer(ipv4("10.0.0.9"), 9);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 2000));
     deliverPosted();
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(text, QStringLiteral("9"));
-    EXPECT_EQ(heard, (Heard{{"", "-"}, {"localhost", "-"}, {"0.0.0.0", "-"}, {"10.0.0", "-"}}));
+    EXPECT_EQ(pingMs, 9);
+    EXPECT_EQ(heard,
+              (Heard{{"", std::nullopt}, {"localhost", std::nullopt}, {"0.0.0.0", std::nullopt}, {"10.0.0", std::nullopt}}));
 }

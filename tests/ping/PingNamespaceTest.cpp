@@ -44,9 +44,8 @@ TEST_F(PingToNamespace, AnsweringHostGivesItsDelay)
     ASSERT_TRUE(responder_.start(35)) << responder_.why().toStdString();
     const Outcome answered = pingAndWait(pings, host());
     ASSERT_TRUE(answered.answered);
-    bool isNumber = false;
-    const int ms = answered.text.toInt(&isNumber);
-    ASSERT_TRUE(isNumber) << answered.text.toStdString();
+    ASSERT_TRUE(answered.pingMs.has_value());
+    const int ms = *answered.pingMs;
     // The responder waits 35 ms; the band allows for a busy machine, not for a wrong clock.
     EXPECT_GE(ms, 33);
     EXPECT_LE(ms, 60);
@@ -58,7 +57,7 @@ TEST_F(PingToNamespace, SilentHostGivesDashAfterItsTimeOut)
 {
     const Outcome silent = pingAndWait(pings, host());
     ASSERT_TRUE(silent.answered);
-    EXPECT_EQ(silent.text, QStringLiteral("-"));
+    EXPECT_EQ(silent.pingMs, std::nullopt);
     // It waited for its whole time-out before giving up (and gave up in the end).
     EXPECT_GE(silent.elapsedMs, 990);
     EXPECT_LT(silent.elapsedMs, 5000);
@@ -88,9 +87,8 @@ TEST_F(PingToNamespace, DatagramSocketIsUsedWhereTheSystemAllowsIt)
     pings.setNoticeSink(nullptr);
 
     ASSERT_TRUE(answered.answered);
-    bool isNumber = false;
-    const int ms = answered.text.toInt(&isNumber);
-    ASSERT_TRUE(isNumber) << answered.text.toStdString();
+    ASSERT_TRUE(answered.pingMs.has_value());
+    const int ms = *answered.pingMs;
     EXPECT_GE(ms, 33);
     EXPECT_LE(ms, 60);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char(' ')).toStdString();
@@ -102,16 +100,24 @@ TEST_F(PingToNamespace, EachPingTakesOnlyItsOwnReply)
     // after the first, so taking the first ping's reply would show about 150 instead of 300.
     ASSERT_TRUE(responder_.start(300)) << responder_.why().toStdString();
     QObject context;
-    QString first;
-    QString second;
-    pings.ping(host(), &context, [&](const QString& text) { first = text; });
+    std::optional<int> first;
+    std::optional<int> second;
+    int heard = 0;
+    pings.ping(host(), &context, [&](std::optional<int> pingMs) {
+        first = pingMs;
+        ++heard;
+    });
     QTest::qWait(150);
-    pings.ping(host(), &context, [&](const QString& text) { second = text; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first.isEmpty() && !second.isEmpty(); }, 5000));
+    pings.ping(host(), &context, [&](std::optional<int> pingMs) {
+        second = pingMs;
+        ++heard;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 2; }, 5000));
 
-    EXPECT_GE(first.toInt(), 298) << first.toStdString();
-    EXPECT_GE(second.toInt(), 298) << second.toStdString();
-    EXPECT_LT(second.toInt(), 1000) << second.toStdString();
+    ASSERT_TRUE(first && second) << "no answer: " << first.value_or(-1) << " " << second.value_or(-1);
+    EXPECT_GE(*first, 298);
+    EXPECT_GE(*second, 298);
+    EXPECT_LT(*second, 1000);
 }
 
 TEST_F(PingToNamespace, TwentySilentPingsLeaveTheWindowResponsive)
@@ -129,11 +135,11 @@ TEST_F(PingToNamespace, TwentySilentPingsLeaveTheWindowResponsive)
 
     constexpr int kPings = 20;
     QObject context;
-    std::vector<QString> answers(kPings);
+    std::vector<std::optional<int>> answers(kPings);
     int answered = 0;
     for (int i = 0; i < kPings; ++i) {
-        pings.ping(host(), &context, [&, i](const QString& text) {
-            answers[size_t(i)] = text;
+        pings.ping(host(), &context, [&, i](std::optional<int> pingMs) {
+            answers[size_t(i)] = pingMs;
             ++answered;
         });
     }
@@ -163,8 +169,8 @@ TEST_F(PingToNamespace, TwentySilentPingsLeaveTheWindowResponsive)
     ticker.stop();
 
     ASSERT_TRUE(allAnswered) << answered << " of " << kPings << " answered";
-    for (const QString& text : answers)
-        EXPECT_EQ(text, QStringLiteral("-"));
+    for (const std::optional<int>& pingMs : answers)
+        EXPECT_EQ(pingMs, std::nullopt);
     EXPECT_EQ(answeredWhenTyped, 0) << "typing did not happen while the pings were under way";
     EXPECT_EQ(input->text(), QStringLiteral("still here"));
     // Roughly fifty ticks fit in the second of waiting; a blocked loop would manage one.

@@ -53,24 +53,24 @@ TEST(IcmpTargetAddress, AnythingButAUsableDottedQuadGivesNothing)
         EXPECT_FALSE(icmpTargetAddress(text).has_value()) << text.left(40).toStdString();
 }
 
-TEST(PingTextForRoundTrip, MillisecondsOrDash)
+TEST(PingMsForRoundTrip, MillisecondsOrNoAnswer)
 {
     const struct {
         std::optional<qint64> roundTripMs;
-        const char* text;
+        std::optional<int> pingMs;
     } cases[] = {
-        {std::nullopt, "-"},
-        {0, "-"},      // a host on this machine; "0" would look like the best ping there is
-        {327700, "-"}, // what the Windows echo call leaves behind for some failures
-        {-5, "-"},
-        {1, "1"},
-        {35, "35"},
-        {999, "999"},
-        {327699, "327699"},
+        {std::nullopt, std::nullopt},
+        {0, std::nullopt},      // a host on this machine; 0 would look like the best ping there is
+        {327700, std::nullopt}, // what the Windows echo call leaves behind for some failures
+        {-5, std::nullopt},
+        {qint64(1) << 40, std::nullopt}, // no echo waits that long, and no int holds it
+        {1, 1},
+        {35, 35},
+        {999, 999},
+        {327699, 327699},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pingTextForRoundTrip(c.roundTripMs), QString::fromLatin1(c.text))
-            << (c.roundTripMs ? *c.roundTripMs : -1);
+        EXPECT_EQ(pingMsForRoundTrip(c.roundTripMs), c.pingMs) << c.roundTripMs.value_or(-1);
 }
 
 TEST(EchoRoundTripMs, KernelStampUnlessTheWallClockWasSetMeanwhile)

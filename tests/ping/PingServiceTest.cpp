@@ -23,22 +23,22 @@ TEST(PingService, UnusableAddressesAnswerDashWithoutSendingAnything)
         QStringLiteral("127.0.0.1 "),
         QStringLiteral("::1"),
     };
-    std::vector<QStringList> answers(std::size(addresses));
+    std::vector<std::vector<std::optional<int>>> answers(std::size(addresses));
     QObject context;
 
     const int descriptorsBefore = openDescriptors();
     for (size_t i = 0; i < std::size(addresses); ++i)
-        pings.ping(addresses[i], &context, [&answers, i](const QString& text) { answers[i] << text; });
+        pings.ping(addresses[i], &context, [&answers, i](std::optional<int> pingMs) { answers[i].push_back(pingMs); });
     // Nothing to send means no socket was ever opened.
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
-    for (const QStringList& a : answers)
-        EXPECT_TRUE(a.isEmpty()) << "answered inside ping(), before the caller got control back";
+    for (const std::vector<std::optional<int>>& a : answers)
+        EXPECT_TRUE(a.empty()) << "answered inside ping(), before the caller got control back";
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::all_of(answers.begin(), answers.end(), [](const QStringList& a) { return !a.isEmpty(); }); }, 2000));
+        [&] { return std::all_of(answers.begin(), answers.end(), [](const std::vector<std::optional<int>>& a) { return !a.empty(); }); }, 2000));
     QTest::qWait(50); // room for a second, wrong answer
     for (size_t i = 0; i < std::size(addresses); ++i)
-        EXPECT_EQ(answers[i], QStringList{QStringLiteral("-")}) << addresses[i].toStdString();
+        EXPECT_EQ(answers[i], std::vector<std::optional<int>>{std::nullopt}) << addresses[i].toStdString();
 }
 
 TEST(PingService, LoopbackAnswersAndGivesItsSocketBack)
@@ -47,9 +47,9 @@ TEST(PingService, LoopbackAnswersAndGivesItsSocketBack)
     const int descriptorsBefore = openDescriptors();
     const Outcome out = pingAndWait(pings, QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(out.answered);
-    // The kernel answers in well under a millisecond, which shows as "-"; a loaded machine
-    // may take a little longer. Either is a good answer.
-    EXPECT_TRUE(isPingText(out.text)) << out.text.toStdString();
+    // The kernel answers in well under a millisecond, which counts as no answer; a loaded
+    // machine may take a little longer. Either is a good answer.
+    EXPECT_TRUE(isPing(out.pingMs)) << out.pingMs.value_or(-1);
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
@@ -60,7 +60,7 @@ TEST(PingService, DestroyedContextEndsItsRequestsWithoutAnswer)
     auto* context = new QObject;
     int answers = 0;
     for (const char* address : {"127.0.0.1", "127.0.0.1", "", "0.0.0.0"})
-        pings.ping(QString::fromLatin1(address), context, [&answers](const QString&) { ++answers; });
+        pings.ping(QString::fromLatin1(address), context, [&answers](std::optional<int>) { ++answers; });
     delete context;
     EXPECT_EQ(openDescriptors(), descriptorsBefore) << "sockets of ended requests are still open";
     // The loopback answers within this time: a request that were still listening would report it.
@@ -75,7 +75,7 @@ TEST(PingService, DoneMayDestroyTheContextOfOtherPendingPings)
         QObject* context = new QObject;
         int answers = 0;
         for (int i = 0; i < 3; ++i) {
-            pings.ping(QString::fromLatin1(address), context, [&](const QString&) {
+            pings.ping(QString::fromLatin1(address), context, [&](std::optional<int>) {
                 ++answers;
                 delete context; // the window closes while its pings are under way
                 context = nullptr;
@@ -106,9 +106,9 @@ TEST(PingService, RefusedIcmpSocketsGiveDashAndSayWhyOnce)
     pings.setNoticeSink(nullptr);
 
     EXPECT_TRUE(first.answered);
-    EXPECT_EQ(first.text, QStringLiteral("-"));
+    EXPECT_EQ(first.pingMs, std::nullopt);
     EXPECT_TRUE(second.answered);
-    EXPECT_EQ(second.text, QStringLiteral("-"));
+    EXPECT_EQ(second.pingMs, std::nullopt);
     ASSERT_EQ(notices.size(), 1) << "the reason is the same for every ping; say it once";
     EXPECT_TRUE(notices[0].contains(QStringLiteral("net.ipv4.ping_group_range"))) << notices[0].toStdString();
     EXPECT_TRUE(notices[0].contains(QStringLiteral("sysctl"))) << "no hint what to do: " << notices[0].toStdString();

@@ -12,12 +12,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace pingtest {
 
 struct Outcome {
     bool answered = false;
-    QString text;
+    std::optional<int> pingMs;
     qint64 elapsedMs = -1;
 };
 
@@ -28,9 +29,9 @@ inline Outcome pingAndWait(PingService& service, const QString& address, int lim
     Outcome out;
     QElapsedTimer clock;
     clock.start();
-    service.ping(address, &context, [&](const QString& text) {
+    service.ping(address, &context, [&](std::optional<int> pingMs) {
         out.answered = true;
-        out.text = text;
+        out.pingMs = pingMs;
         out.elapsedMs = clock.elapsed();
     });
     // The caller checks `answered`; a wait that runs out leaves it false.
@@ -38,14 +39,8 @@ inline Outcome pingAndWait(PingService& service, const QString& address, int lim
     return out;
 }
 
-// What every ping may answer: whole milliseconds or "-".
-inline bool isPingText(const QString& text)
-{
-    if (text == QLatin1String("-"))
-        return true;
-    bool ok = false;
-    return !text.isEmpty() && text.toUInt(&ok) > 0 && ok && !text.startsWith(QLatin1Char('0'));
-}
+// What every ping may answer: no answer, or whole milliseconds above 0.
+inline bool isPing(std::optional<int> pingMs) { return !pingMs || *pingMs > 0; }
 
 // Open descriptors of this process: a ping that sends anything holds a socket while it waits.
 inline int openDescriptors()

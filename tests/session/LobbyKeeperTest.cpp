@@ -23,8 +23,9 @@ protected:
         connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         keeper = std::make_unique<LobbyKeeper>(*session, *connector, [] { return true; });
         keeper->setRandom([] { return 0.5; }); // every wait exactly its base
-        QObject::connect(keeper.get(), &LobbyKeeper::chatLine, events.get(),
-                         [this](const QString& text) { events->all << "keeper " + text; });
+        QObject::connect(keeper.get(), &LobbyKeeper::reconnectEvent, events.get(), [this](const ReconnectEvent& e) {
+            events->all << "keeper " + reconnectLine(e).text;
+        });
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(),
                          [this](const QString& text) { events->all << "connector " + text; });
         QObject::connect(keeper.get(), &LobbyKeeper::connectionEnded, events.get(),
@@ -100,6 +101,29 @@ TEST_F(LobbyKeeperTest, ConnectDuringTheWaitTriesAtOnceAndDisconnectStopsTrying)
     EXPECT_FALSE(keeper->isReconnecting());
     EXPECT_EQ(keeper->pendingWaitMs(), 0);
     EXPECT_EQ(status, "Disconnected");
+}
+
+// Reconnecting turned off between the login and the loss: the session was told to leave the
+// loss to the keeper, so the keeper says it, with the way back, and tries nothing.
+TEST_F(LobbyKeeperTest, ReconnectingTurnedOffSinceTheLoginTellsTheLossWithItsAdviceOnce)
+{
+    bool allowed = true;
+    keeper = std::make_unique<LobbyKeeper>(*session, *connector, [&allowed] { return allowed; });
+    QObject::connect(keeper.get(), &LobbyKeeper::reconnectEvent, events.get(),
+                     [this](const ReconnectEvent& e) { events->all << "keeper " + reconnectLine(e).text; });
+    QObject::connect(keeper.get(), &LobbyKeeper::connectionEnded, events.get(),
+                     [this](bool retrying) { events->all << (retrying ? "ended, retrying" : "ended"); });
+    ASSERT_NO_FATAL_FAILURE(loginThroughKeeper(true));
+    events->take();
+    allowed = false;
+    ASSERT_NO_FATAL_FAILURE(loseTheConnection());
+    const QStringList said = events->take();
+    EXPECT_EQ(said.filter("Press Connect"),
+              QStringList{"keeper Connection lost (the server closed the connection). Press Connect to log in again."})
+        << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.contains("ended")) << said.join(u'\n').toStdString();
+    EXPECT_FALSE(keeper->isReconnecting());
+    EXPECT_EQ(keeper->pendingWaitMs(), 0);
 }
 
 TEST_F(LobbyKeeperTest, ABootstrapServerThatIsDownLeavesTheLobbyOfItsLastReply)

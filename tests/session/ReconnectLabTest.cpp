@@ -75,8 +75,9 @@ protected:
         connector = std::make_unique<LobbyConnector>(*session, Configuration::ofHome(home.path()));
         keeper = std::make_unique<LobbyKeeper>(*session, *connector, [this] { return allowed; });
         events = std::make_unique<SessionEvents>(*session, Configuration::ofHome(home.path()));
-        QObject::connect(keeper.get(), &LobbyKeeper::chatLine, events.get(),
-                         [this](const QString& text) { events->all << "keeper " + text; });
+        QObject::connect(keeper.get(), &LobbyKeeper::reconnectEvent, events.get(), [this](const ReconnectEvent& e) {
+            events->all << "keeper " + reconnectLine(e).text;
+        });
         QObject::connect(connector.get(), &LobbyConnector::chatLine, events.get(),
                          [this](const QString& text) { events->all << "connector " + text; });
         QObject::connect(keeper.get(), &LobbyKeeper::statusText, events.get(),

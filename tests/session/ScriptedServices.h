@@ -20,8 +20,8 @@ struct ScriptedRequest {
 };
 
 // Answers request `index` through the event loop, as the real services do.
-template <typename Request>
-void answerThroughEventLoop(Request& r, const QString& answer)
+template <typename Request, typename Answer>
+void answerThroughEventLoop(Request& r, const Answer& answer)
 {
     r.answered = true;
     if (r.context)
@@ -60,10 +60,10 @@ public:
     void ping(const QString& address, QObject* context, Done done) override
     {
         requests.push_back(Request{address, context, std::move(done)});
-        if (autoAnswer)
-            answerThroughEventLoop(requests.back(), *autoAnswer);
+        if (answersByItself)
+            answerThroughEventLoop(requests.back(), autoAnswer);
     }
-    void answer(size_t index, const QString& pingText) { answerThroughEventLoop(requests.at(index), pingText); }
+    void answer(size_t index, std::optional<int> pingMs) { answerThroughEventLoop(requests.at(index), pingMs); }
     QStringList addresses() const
     {
         QStringList list;
@@ -73,5 +73,8 @@ public:
     }
 
     std::vector<Request> requests;
-    std::optional<QString> autoAnswer = QStringLiteral("12");
+    // Every ping is answered with `autoAnswer` (nothing: the host did not answer) unless
+    // `answersByItself` is off: then only answer() does.
+    bool answersByItself = true;
+    std::optional<int> autoAnswer = 12;
 };

@@ -126,7 +126,7 @@ TEST_F(SessionDispatchTest, RefusalsOfTheLoginSayWhyAndDisconnect)
 
 TEST_F(SessionDispatchTest, JoinsShowTheJoinersPingAndTheUsersOwnAddress)
 {
-    pings.autoAnswer = QStringLiteral("35");
+    pings.autoAnswer = 35;
     serverSays({":me!~me@127.0.0.7 JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 3; }));
     EXPECT_EQ(events->take(),
@@ -139,8 +139,8 @@ TEST_F(SessionDispatchTest, JoinsShowTheJoinersPingAndTheUsersOwnAddress)
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * bob has joined ( 35 )", "joined bob 127.0.0.9 35"}));
     EXPECT_EQ(pings.addresses(), QStringList({"127.0.0.9"}));
 
-    // Without a host to resolve, the address is empty and the ping gives its "-".
-    pings.autoAnswer = QStringLiteral("-");
+    // Without a host to resolve, the address is empty and the ping gives no answer ("-").
+    pings.autoAnswer = std::nullopt;
     serverSays({":carl JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2; }));
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * carl has joined ( - )", "joined carl  -"}));
@@ -149,18 +149,18 @@ TEST_F(SessionDispatchTest, JoinsShowTheJoinersPingAndTheUsersOwnAddress)
 
 TEST_F(SessionDispatchTest, ASlowPingHoldsBackTheLinesBehindItButNotTheSession)
 {
-    pings.autoAnswer.reset();
+    pings.answersByItself = false;
     serverSays({":bob!~bob@127.0.0.9 JOIN :#lobby", ":bob!~bob@127.0.0.9 PRIVMSG #lobby :hi, I am bob",
                 ":carl!~carl@127.0.0.10 JOIN :#lobby", ":op!u@h NOTICE me :not a game notice at all"});
     sync();
     // Both pings are under way at once, in arrival order, and nothing passes bob's line.
     ASSERT_TRUE(settles([&] { return pings.requests.size() == 2; }));
     EXPECT_EQ(pings.addresses(), QStringList({"127.0.0.9", "127.0.0.10"}));
-    pings.answer(1, QStringLiteral("20"));
+    pings.answer(1, 20);
     sync();
     EXPECT_EQ(events->take(), QStringList());
 
-    pings.answer(0, QStringLiteral("480"));
+    pings.answer(0, 480);
     ASSERT_TRUE(settles([&] { return events->fresh() >= 5; }));
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * bob has joined ( 480 )", "joined bob 127.0.0.9 480",
                                            "chat[Channel] <bob> hi, I am bob", "chat[Event] * carl has joined ( 20 )",
@@ -169,18 +169,19 @@ TEST_F(SessionDispatchTest, ASlowPingHoldsBackTheLinesBehindItButNotTheSession)
 
 TEST_F(SessionDispatchTest, LinesWaitingWhenTheConnectionEndsAreDropped)
 {
-    pings.autoAnswer.reset();
+    pings.answersByItself = false;
     serverSays({":bob!~bob@127.0.0.9 JOIN :#lobby", ":bob!~bob@127.0.0.9 PRIVMSG #lobby :too late"});
     ASSERT_TRUE(settles([&] { return pings.requests.size() == 1; }));
     session->disconnectFromLobby();
     events->take();
-    pings.answer(0, QStringLiteral("30"));
+    pings.answer(0, 30);
     QSignalSpy anything(&events->texts, &LobbyTexts::chatLine);
     EXPECT_FALSE(anything.wait(200));
 
     // The next connection starts clean.
     connectSession();
-    pings.autoAnswer = QStringLiteral("31");
+    pings.answersByItself = true;
+    pings.autoAnswer = 31;
     serverSays({":dave!~d@127.0.0.11 JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2; }));
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * dave has joined ( 31 )", "joined dave 127.0.0.11 31"}));
@@ -188,7 +189,7 @@ TEST_F(SessionDispatchTest, LinesWaitingWhenTheConnectionEndsAreDropped)
 
 TEST_F(SessionDispatchTest, GameNoticesBecomeGamesClosesAndComingPlayers)
 {
-    pings.autoAnswer = QStringLiteral("0"); // a host on the same machine: no usable time
+    pings.autoAnswer = 0; // a host on the same machine: no usable time
     serverSays({":bob!~b@127.0.0.9 NOTICE #lobby :24C", ":carl!~c@127.0.0.10 NOTICE #lobby :05R",
                 ":dave!~d@127.0.0.11 NOTICE me :J", ":erin!~e@127.0.0.12 NOTICE me :JR", ":bob!~b@127.0.0.9 NOTICE #lobby :C",
                 ":irc.test.local NOTICE me :*** Your host is irc.test.local", // too long for a game
@@ -209,7 +210,7 @@ TEST_F(SessionDispatchTest, AnAnnouncementReachesTheGameListTyped)
 {
     GameListModel games;
     GameListFeed feed(games, *session);
-    pings.autoAnswer = QStringLiteral("35");
+    pings.autoAnswer = 35;
     serverSays({":bob!~b@127.0.0.9 NOTICE #lobby :24CR", ":ann!~a@127.0.0.10 NOTICE #lobby :3"});
     ASSERT_TRUE(settles([&] { return games.rowCount() == 2; }));
     const QModelIndex bob = games.index(1, GameListModel::NameColumn);

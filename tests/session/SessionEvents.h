@@ -1,5 +1,5 @@
 #pragma once
-// Everything a session says (its own chat lines and those its LobbyTexts make of its signals),
+// Everything a session says (the chat lines its LobbyTexts make of its signals and events),
 // as one list of short texts in the order it was said, so a test can compare a whole
 // conversation at once:
 //   "chat[Info] Login complete."          chatLine(text, kind)
@@ -38,7 +38,6 @@ public:
         const auto chat = [this](const QString& text, ChatLineKind kind) {
             add(QStringLiteral("chat[%1] %2").arg(QLatin1String(kindName(kind)), text));
         };
-        connect(&s, &LobbySession::chatLine, this, chat);
         connect(&texts, &LobbyTexts::chatLine, this, chat);
         connect(&s, &LobbySession::connected, this, [this] { add("connected"); });
         connect(&s, &LobbySession::connectTimedOut, this, [this] { add("timed out"); });

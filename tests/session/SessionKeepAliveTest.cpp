@@ -51,7 +51,7 @@ TEST_F(SessionTest, ALookupThatAnswersInTimeKeepsItsAddressWhenThePingIsLate)
 {
     connectSession();
     session->setLookupDeadlineMs(300);
-    pings.autoAnswer.reset(); // the ping never comes back
+    pings.answersByItself = false; // the ping never comes back
     serverSays({":bob!~b@127.0.0.9 JOIN :#lobby"});
     ASSERT_TRUE(settles([&] { return events->fresh() >= 2; }));
     EXPECT_EQ(events->take(), QStringList({"chat[Event] * bob has joined ( - )", "joined bob 127.0.0.9 -"}));

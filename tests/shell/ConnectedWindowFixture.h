@@ -20,7 +20,7 @@
 // Readable failure messages for texts (gtest would print their bytes).
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-// Pings that answer when the test says so (or at once with a fixed text): the test decides how
+// Pings that answer when the test says so (or at once with a fixed time): the test decides how
 // long a ping takes and in which order answers come back.
 class FakePings : public PingService {
 public:
@@ -39,12 +39,12 @@ public:
     }
 
     // Answers request `index` through the event loop, as the real service does.
-    void answerLater(size_t index, const QString& pingText)
+    void answerLater(size_t index, std::optional<int> pingMs)
     {
         Request& r = requests.at(index);
         r.answered = true;
         if (r.context)
-            QMetaObject::invokeMethod(r.context, [done = r.done, pingText] { done(pingText); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(r.context, [done = r.done, pingMs] { done(pingMs); }, Qt::QueuedConnection);
     }
 
     QStringList addresses() const
@@ -56,7 +56,8 @@ public:
     }
 
     std::vector<Request> requests;
-    std::optional<QString> autoAnswer;
+    // When set, every ping is answered with this round trip at once.
+    std::optional<int> autoAnswer;
 };
 
 // What the lobby login of these tests looks like: nick "me" in #lobby (key abc) on a server at

@@ -57,7 +57,7 @@ protected:
 TEST_F(NgircdLobbyTest, TheWindowFollowsTheChannelAndTalksInIt)
 {
     ASSERT_TRUE(ngircd.start()) << ngircd.why().toStdString();
-    pings.autoAnswer = QStringLiteral("12");
+    pings.autoAnswer = 12;
     ping = &pings;
 
     frmSkelmar& w = start();

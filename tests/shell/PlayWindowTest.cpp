@@ -37,7 +37,7 @@ protected:
             return QHostAddress(name).protocol() == QAbstractSocket::IPv4Protocol ? name : QString();
         };
         lookup = &names;
-        pings.autoAnswer = QStringLiteral("10");
+        pings.autoAnswer = 10;
         startConnected();
         // Announcements and join notices without the router mark, whatever this machine's addresses.
         w().core().setBehindRouter(false);

@@ -38,8 +38,8 @@ protected:
 TEST_F(SessionWiringTest, ChatLinesOfEveryKindShowInTheChatView)
 {
     frmSkelmar& w = startQuiet();
-    emit session().chatLine("> Connected to Skelmar server.", ChatLineKind::Info);
-    emit session().chatLine("<bob> <b>hi</b>", ChatLineKind::Channel);
+    emit session().sessionEvent(SessionEvent(SessionEvent::Kind::Connected));
+    emit session().messageReceived("<bob> <b>hi</b>", true);
     emit w.core().connector().chatLine("Connection error!", ChatLineKind::Error);
     EXPECT_EQ(newChat(), "> Connected to Skelmar server.\r\n<bob> <b>hi</b>\r\nConnection error!\r\n");
     QCoreApplication::processEvents(); // the view takes the turn's lines at its end

@@ -74,18 +74,18 @@ TEST_F(TrayWindowTest, MinimizingHidesTheWindowBehindTheIcon)
 TEST_F(TrayWindowTest, AnAlertWhileMinimizedPlaysTheVoiceFromTheGta2Folder)
 {
     frmSkelmar& w = startWatching();
-    w.core().alerts().announcementAlert("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, std::nullopt);
     EXPECT_TRUE(sound->output->started.isEmpty()) << "nothing while the window is up";
 
     minimize();
-    w.core().alerts().announcementAlert("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, std::nullopt);
     EXPECT_EQ(sound->output->started, QStringList{gta2Folder + "data/audio/VOCALS/LAUGH4.WAV"});
     EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
 
     // A folder chosen later is where the next voice comes from.
     w.txtGTA2folder->setText(home.filePath("elsewhere"));
     sound->output->end();
-    w.core().alerts().announcementAlert("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, std::nullopt);
     EXPECT_EQ(sound->output->started.size(), 1) << "no voice there";
 }
 
@@ -93,7 +93,7 @@ TEST_F(TrayWindowTest, ADoubleClickOnTheIconBringsTheWindowBackMaximized)
 {
     frmSkelmar& w = startWatching();
     minimize();
-    w.core().alerts().announcementAlert("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, std::nullopt);
 
     emit platformIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(w.isVisible());
@@ -139,7 +139,7 @@ TEST_F(TrayWindowTest, WithoutATrayTheWindowMinimizesToTheTaskbarAndStillAlerts)
     EXPECT_FALSE(w.core().alerts().inTray());
     EXPECT_FALSE(platformIcon()->isVisible());
 
-    w.core().alerts().announcementAlert("bob", germany, "-");
+    w.core().alerts().announcementAlert("bob", germany, std::nullopt);
     EXPECT_EQ(sound->output->started.size(), 1);
     EXPECT_TRUE(w.core().timer("timerFlashIcon")->isActive());
 

@@ -28,7 +28,7 @@ public:
     {
         QMetaObject::invokeMethod(context, [done, answer = answer] { done(answer); }, Qt::QueuedConnection);
     }
-    QString answer = QStringLiteral("-");
+    std::optional<int> answer;
 };
 
 QString screenshotPath(const QString& name)
@@ -85,12 +85,12 @@ TEST_F(WindowScreenshots, TheMainWindowWithGamesListed)
     const QList<QByteArray> games = {"Zaibatsu 24C 35", "Loonies 1AAR 120", "Yakuza 0C5 48"};
     for (const QByteArray& game : games) {
         const QList<QByteArray> parts = game.split(' ');
-        pings.answer = QString::fromLatin1(parts[2]);
+        pings.answer = parts[2].toInt();
         hosts.push_back(std::make_unique<RawIrcClient>());
         ASSERT_TRUE(hosts.back()->join(irc.port(), parts[0]));
         hosts.back()->say("NOTICE #lobby :" + parts[1]);
         // One at a time, so each game is pinged while its answer is the given one.
-        ASSERT_TRUE(waitUntil([&] { return shownRows(w.lstPing).value(0) == pings.answer &&
+        ASSERT_TRUE(waitUntil([&] { return shownRows(w.lstPing).value(0) == QString::fromLatin1(parts[2]) &&
                                            shownCount(w.lstGames) == int(hosts.size()); }, 20000));
     }
     ASSERT_TRUE(waitUntil([&] { return shownRows(w.lstPing) == QStringList({"48", "120", "35"}); }, 20000))
