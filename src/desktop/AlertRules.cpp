@@ -11,9 +11,6 @@ QString hostedText(const QString& host, const QString& detail)
 {
     return QStringLiteral("Skelmar, ") + host + QStringLiteral(" has hosted ( ") + detail + QStringLiteral(" )");
 }
-
-// A ping that says how close a host is: an answer of more than 0 ms.
-bool isAnswer(std::optional<int> pingMs) { return pingMs && *pingMs > 0; }
 } // namespace
 
 std::vector<Alert> announcementAlerts(const AlertSettings& s, bool minimized, const QString& hostNick,
@@ -34,7 +31,7 @@ std::vector<Alert> announcementAlerts(const AlertSettings& s, bool minimized, co
     }
 
     // A host with no answer is never close; one at the threshold still is.
-    if (isAnswer(pingMs) && numbers::leading(s.pingThresholdText) >= double(*pingMs) && s.flash3 != 0 && minimized)
+    if (measuredPing(pingMs) && numbers::leading(s.pingThresholdText) >= double(*pingMs) && s.flash3 != 0 && minimized)
         alerts.push_back({s.sound3 != 0, alert_sounds::CloseGame, hostedText(hostNick, pingText(pingMs) + kMilliseconds)});
 
     return alerts;
@@ -44,7 +41,7 @@ std::optional<Alert> joinAlert(const AlertSettings& s, bool minimized, const QSt
                                const QString& ownNick, std::optional<int> pingMs)
 {
     // Unlike a hosted game, a joiner must be strictly under the threshold.
-    if (joiningNick != ownNick.trimmed() && isAnswer(pingMs) &&
+    if (joiningNick != ownNick.trimmed() && measuredPing(pingMs) &&
         numbers::leading(s.pingThresholdText) >= double(*pingMs) + 1 && s.flash3 != 0 && minimized)
         return Alert{s.sound3 != 0, alert_sounds::CloseJoiner,
                      QStringLiteral("Skelmar, ") + joiningNick + QStringLiteral(" has joined ( ") + pingText(pingMs) +

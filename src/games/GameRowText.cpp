@@ -1,10 +1,11 @@
 #include "GameRowText.h"
 
+std::optional<int> measuredPing(std::optional<int> pingMs) { return pingMs && *pingMs > 0 ? pingMs : std::nullopt; }
+
 QString pingText(std::optional<int> pingMs)
 {
-    if (!pingMs || *pingMs <= 0)
-        return QStringLiteral("-");
-    return QString::number(*pingMs);
+    const std::optional<int> ms = measuredPing(pingMs);
+    return ms ? QString::number(*ms) : QStringLiteral("-");
 }
 
 QString gameNameText(const QString& hostNick, bool behindRouter)

@@ -17,6 +17,10 @@ struct GameCells {
 // The one place a game row turns into text.
 GameCells gameRowCells(const GameRow& row);
 
+// A ping that says how close a host is: an answer of more than 0 ms. Anything else (no answer,
+// or 0 ms, which says nothing) is none.
+std::optional<int> measuredPing(std::optional<int> pingMs);
+
 // A ping as the lobby prints it, in the list, the chat and the tray alerts: the round trip in
 // milliseconds, or "-" when there is none (no answer, or an answer of 0 ms, which says nothing).
 QString pingText(std::optional<int> pingMs);

@@ -60,7 +60,7 @@ bool GameTable::setPing(const QString& nick, std::optional<int> pingMs)
     const std::optional<int> index = findGameOf(nick);
     if (!index)
         return false;
-    rows_[std::size_t(*index)].pingMs = pingMs && *pingMs > 0 ? pingMs : std::nullopt;
+    rows_[std::size_t(*index)].pingMs = measuredPing(pingMs);
     return true;
 }
 

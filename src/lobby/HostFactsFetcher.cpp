@@ -1,6 +1,7 @@
 #include "HostFactsFetcher.h"
 
 #include "discovery/NameLookup.h"
+#include "games/GameRowText.h"
 #include "ping/PingService.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ void HostFactsFetcher::addressFound(Ticket ticket, const QString& address)
     }
     ping_.ping(address, answers_, [this, ticket](std::optional<int> pingMs) {
         // A host's facts never carry a ping of 0 ms or less, whatever service answered.
-        settle(ticket, pingMs && *pingMs > 0 ? pingMs : std::nullopt);
+        settle(ticket, measuredPing(pingMs));
     });
 }
 

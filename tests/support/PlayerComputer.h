@@ -3,6 +3,7 @@
 // (an Xvfb of its own, or one the test already has, such as a Wayland session's Xwayland), a
 // Wine prefix, the window search and key grab on that display, and a log of what its gta2.exe
 // saw. Two of them are two computers: the network window of one is never taken for the other's.
+#include "core/CoreServices.h"
 #include "gta2/Gta2Launcher.h"
 #include "platform/linux/ForeignWindowsX11.h"
 #include "platform/linux/KeyGrabX11.h"
@@ -49,6 +50,15 @@ struct PlayerComputer {
         setup.environment.insert(gta2_standin::kLogVariable, WinePrefix::windowsPath(log->path()));
         setup.environment.insert(gta2_standin::kLifetimeVariable, QStringLiteral("240000"));
         return setup;
+    }
+
+    // The program's services on this computer: the shared ones, with this computer's window
+    // search, key grab and GTA2.
+    CoreServices servicesFrom(const CoreServices& shared) const
+    {
+        return CoreServices{shared.lookup, shared.ping,          shared.dialogs, *windows,     shared.runner,
+                            shared.store,  shared.configuration, shared.notificationArea, keyGrab.get(),
+                            launchSetup(), nullptr,              {}};
     }
 
     // Closes the network window of this computer's GTA2, as its close box would.

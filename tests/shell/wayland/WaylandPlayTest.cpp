@@ -117,13 +117,8 @@ TEST_F(WaylandTest, HostingAndJoiningWithGta2OnXwayland)
     // Hosting here is not in a namespace of the test's own: no router search goes out.
     settings->setOpenRouterPorts(false);
 
-    auto copyServices = [this](PlayerComputer& c) {
-        CoreServices s = services();
-        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.configuration, s.notificationArea, c.keyGrab.get(),
-                            c.launchSetup(), nullptr, {}};
-    };
-    SkelmarCore aliceCore(*settings, copyServices(a));
-    SkelmarCore bobCore(*settings, copyServices(b));
+    SkelmarCore aliceCore(*settings, a.servicesFrom(services()));
+    SkelmarCore bobCore(*settings, b.servicesFrom(services()));
     frmSkelmar alice(aliceCore);
     frmSkelmar bob(bobCore);
     for (frmSkelmar* w : {&alice, &bob}) {

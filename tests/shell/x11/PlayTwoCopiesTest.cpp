@@ -60,13 +60,8 @@ TEST_F(ShellTest, TwoCopiesHostAndJoinAGameUnderWine)
     // Both copies share this machine's network: the router search would leave it.
     putSetting("OpenRouterPorts", "0");
 
-    auto copyServices = [this](PlayerComputer& c) {
-        CoreServices s = services();
-        return CoreServices{s.lookup, s.ping, s.dialogs, *c.windows, s.runner, s.store, s.configuration, s.notificationArea, c.keyGrab.get(),
-                            c.launchSetup(), nullptr, {}};
-    };
-    SkelmarCore aliceCore(*settings, copyServices(a));
-    SkelmarCore bobCore(*settings, copyServices(b));
+    SkelmarCore aliceCore(*settings, a.servicesFrom(services()));
+    SkelmarCore bobCore(*settings, b.servicesFrom(services()));
     frmSkelmar alice(aliceCore);
     frmSkelmar bob(bobCore);
     for (frmSkelmar* w : {&alice, &bob}) {
